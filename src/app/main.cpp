@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "app/Options.h"
+#include "media/MixerAudio.h"
+#include "media/SpeechQueue.h"
 #include "app/PlayerApp.h"
 #include "app/Replay.h"
 #include "platform/AutomationLog.h"
@@ -127,6 +129,9 @@ int main(int argc, char** argv) {
 
   qm::ScriptedDialogs* scripted = nullptr;
   if (options.nonInteractive()) {
+    // Automation runs play sounds into nothing, in real time, and log speech without speaking.
+    qm::MixerAudio::SetDriverHint("dummy");
+    qm::SpeechQueue::SetPerformDefault(false);
     auto dialogs = std::make_unique<qm::ScriptedDialogs>();
     scripted = dialogs.get();
     qm::InstallDialogs(std::move(dialogs));

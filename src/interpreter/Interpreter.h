@@ -98,6 +98,12 @@ class Interpreter {
   double NumFnWithParams(uint32_t id, uint32_t argument);
   std::string StrFnNoParams(uint32_t id);
   std::string StrFnWithParams(uint32_t id, uint32_t argument);
+  // The functions the sprite, sound and socket subsystems answer (through the host's objects):
+  // false when id is none of theirs. The form of the call has been checked by the caller.
+  bool SubsystemNumFn0(uint32_t id, double& out);
+  bool SubsystemNumFn(uint32_t id, uint32_t argument, double& out);
+  bool SubsystemStrFn0(uint32_t id, std::string& out);
+  bool SubsystemStrFn(uint32_t id, uint32_t argument, std::string& out);
 
   // ---- Command families (code, the command's list, the location of the running script) ----
   void Execute_6to25(uint16_t code, List list, const std::string& location);

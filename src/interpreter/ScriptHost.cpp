@@ -1,11 +1,23 @@
 #include "interpreter/ScriptHost.h"
 
+#include <QCoreApplication>
+
 #include "support/ThrottledYield.h"
 
 namespace qm {
 
 void ScriptHost::ServeEvents() {
   ServePendingEvents();
+}
+
+QString ScriptHost::SpecialGetFolderItem(const std::string& path) const {
+  // A NUL cannot be part of a native path: no location.
+  if (path.find('\0') != std::string::npos) return {};
+  const QString p = QString::fromStdString(path);
+  if (p.startsWith('/')) return p;
+  const QString folder =
+      QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString(".");
+  return folder + "/" + p;
 }
 
 }  // namespace qm

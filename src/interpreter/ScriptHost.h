@@ -2,11 +2,19 @@
 // The narrow seam through which the interpreter reaches the game window and the dialogs. The
 // game window implements it for the real player; tests use a small recording stand-in. Only what
 // scripts read or change on screen is here; everything has a harmless default except ShowError.
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qm {
+
+struct DrawCommandTarget;
+struct SpriteCommandTarget;
+class GameNetwork;
+class GameSounds;
+class MoviePlayer;
+class SpeechQueue;
 
 class ScriptHost {
  public:
@@ -44,6 +52,32 @@ class ScriptHost {
   // (support/ThrottledYield.h), never per element. Default: QCoreApplication::processEvents
   // when an application object exists.
   virtual void ServeEvents();
+
+  // ---- Files ----
+  // The folder that holds quillmark.dat and its companion files.
+  virtual QString ResourcesFolder() const { return {}; }
+  // The one rule that turns a script's file name into a location: a path beginning with "/"
+  // unchanged, anything else appended to the default folder (the folder of the application)
+  // after a "/". Empty (none) when no location can be formed. Nothing is tested or reported.
+  virtual QString SpecialGetFolderItem(const std::string& path) const;
+
+  // ---- Subsystems ----
+  // The game's sprites, drawing, sounds, speech, movie and sockets; nullptr where the host has
+  // none, and then their commands do nothing and their functions answer 0 or "".
+  virtual SpriteCommandTarget* SpriteTarget() { return nullptr; }
+  virtual DrawCommandTarget* DrawTarget() { return nullptr; }
+  virtual GameSounds* SoundPlayer() { return nullptr; }
+  virtual SpeechQueue* Speech() { return nullptr; }
+  virtual MoviePlayer* Movie() { return nullptr; }
+  virtual GameNetwork* Network() { return nullptr; }
+
+  // The window's socket properties, written by socket events (LastSocketID, LastSocketError,
+  // LastSocketCommand, LastSocketData), and the outcome code of the last URL fetch.
+  virtual int64_t LastSocketID() const { return 0; }
+  virtual int64_t LastSocketError() const { return 0; }
+  virtual std::string LastSocketCommand() const { return {}; }
+  virtual std::string LastSocketData() const { return {}; }
+  virtual int64_t* UrlErrorSlot() { return nullptr; }
 
   // One line for the automation log (--log); the --trace lines come through here, already
   // formatted as JSON without the line end.

@@ -28,6 +28,8 @@ class SpeechQueue {
   void Speak(const std::string& text);
   // Off: texts are logged but not spoken (headless and replay runs).
   void SetPerform(bool perform) { perform_ = perform; }
+  // What new queues start with: the automation runs switch speaking off for the whole process.
+  static void SetPerformDefault(bool perform) { performDefault_ = perform; }
   void SetLogSink(MediaLogSink sink) { log_ = std::move(sink); }
   // Called on the worker thread after each text has been spoken to its end (or could not be
   // synthesised), in queue order.
@@ -49,7 +51,8 @@ class SpeechQueue {
   bool busy_ = false;  // the worker holds a text
   bool quit_ = false;
   bool cutOff_ = false;
-  bool perform_ = true;
+  inline static bool performDefault_ = true;
+  bool perform_ = performDefault_;
   std::function<void(const std::string&)> finished_;
   MediaLogSink log_;
   std::thread worker_;

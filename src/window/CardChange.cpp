@@ -107,7 +107,7 @@ void GameWindow::ChangeCard(int64_t n) {
   mayCallPaintEvent = true;
   if (!Running()) return;
 
-  PlayCardSound(c);
+  PlayRecordSound(c.PlaySound, c.SoundWaitFinished, c.SoundLooping);
 
   if (firstCard) {
     // The game's and this card's opening scripts run after start-up has finished.
@@ -173,13 +173,6 @@ void GameWindow::SetBackgroundColor(const QColor& color) {
   QPalette pal = canvas_->palette();
   pal.setColor(QPalette::Window, color);
   canvas_->setPalette(pal);
-}
-
-void GameWindow::PlayCardSound(const QMCard& c) {
-  // Sound wiring: PlaySound(c.PlaySound, c.SoundWaitFinished) when the name is not empty, and
-  // LoopSound(GetSound(name)) for SoundLooping without SoundWaitFinished. Until the sound
-  // playback reaches the window, cards open silently.
-  (void)c;
 }
 
 }  // namespace qm

@@ -6,6 +6,10 @@
 #include <algorithm>
 
 #include "interpreter/Interpreter.h"
+#include "media/GameSounds.h"
+#include "media/MoviePlayer.h"
+#include "media/SpeechQueue.h"
+#include "net/GameNetwork.h"
 #include "window/GameButton.h"
 #include "window/GameCanvas.h"
 #include "window/RuntimeMenu.h"
@@ -44,6 +48,8 @@ GameWindow::GameWindow(GameData& game) : game_(&game) {
 }
 
 GameWindow::~GameWindow() {
+  // Sockets first: their events must not reach a window being taken apart.
+  network_.reset();
   if (instance == this) instance = nullptr;
 }
 
@@ -79,11 +85,7 @@ void GameWindow::buildControls() {
   field_->setObjectName("GameField");
   field_->setGeometry(279, 6, 265, 289);
 
-  // The movie player's place; the movie commands put the player into it.
-  movie_ = new QWidget(canvas_);
-  movie_->setObjectName("TheMovie");
-  movie_->setGeometry(271, 324, 0, 0);
-  movie_->hide();
+  buildSubsystems();
 
   // Tab order as built: the controls sorted by their order numbers.
   std::vector<std::pair<int, QWidget*>> order;
@@ -112,6 +114,12 @@ void GameWindow::AdoptGame(std::unique_ptr<GameData> game) {
   ownedGame_ = std::move(game);
   // The interpreter prepares its view of the tables once: only now are they complete.
   interpreter_ = std::make_unique<Interpreter>(game_->globals, *this);
+  sounds_->SetSounds(&game_->Sounds);
+  spriteTarget_ = std::make_unique<SpriteCommandTarget>(
+      SpriteCommandTarget{liveSprites, game_->Sprites, [this] { canvas_->update(); }});
+  drawTarget_.resourcesFolder = game_->dataFolder;
+  drawTarget_.defaultFolder = SpecialGetFolderItem("");
+  drawTarget_.defaultFolder.chop(1);
 }
 
 bool GameWindow::Running() const {

@@ -20,7 +20,10 @@
 
 #include "data/GameData.h"
 #include "interpreter/ScriptHost.h"
+#include "net/SocketListener.h"
+#include "sprites/DrawCommands.h"
 #include "sprites/LiveSprites.h"
+#include "sprites/SpriteCommands.h"
 
 class QCloseEvent;
 class QColor;
@@ -31,11 +34,15 @@ namespace qm {
 
 class GameButton;
 class GameCanvas;
+class GameNetwork;
+class GameSounds;
 class Interpreter;
+class MoviePlayer;
+class SpeechQueue;
 class RuntimeMenu;
 class SelectAllArea;
 
-class GameWindow : public QMainWindow, public ScriptHost {
+class GameWindow : public QMainWindow, public ScriptHost, public SocketListener {
   Q_OBJECT
  public:
   // Content size before the size code is applied.
@@ -57,7 +64,7 @@ class GameWindow : public QMainWindow, public ScriptHost {
   SelectAllArea* GameField() const { return field_; }
   QTimer* MasterTimer() const { return masterTimer_; }
   QTimer* ScriptTimer() const { return scriptTimer_; }
-  QWidget* TheMovie() const { return movie_; }
+  MoviePlayer* TheMovie() const { return movie_; }
   GameCanvas* Content() const { return canvas_; }
   RuntimeMenu* Menu() const { return menu_; }
 
@@ -105,6 +112,11 @@ class GameWindow : public QMainWindow, public ScriptHost {
   QColor BackgroundColor() const;
   void SetBackgroundColor(const QColor& color);
 
+  // ---- Sounds ----
+  // The sound of a card, button or click area: played (waiting when wait is set), then looped
+  // when looping is set and wait is not; nothing for an empty name.
+  void PlayRecordSound(const std::string& name, bool wait, bool looping);
+
   // ---- Painting the card area ----
   void Event_Paint(QPainter& g);
   void DrawBoxes(QPainter& g);
@@ -131,6 +143,22 @@ class GameWindow : public QMainWindow, public ScriptHost {
   void SetSpritePosition(int64_t n, bool vertical, int64_t value) override;
   void ServeEvents() override;
   void LogLine(std::string_view line) override;
+  QString ResourcesFolder() const override;
+  SpriteCommandTarget* SpriteTarget() override { return spriteTarget_.get(); }
+  DrawCommandTarget* DrawTarget() override { return &drawTarget_; }
+  GameSounds* SoundPlayer() override { return sounds_.get(); }
+  qm::SpeechQueue* Speech() override { return speech_.get(); }
+  MoviePlayer* Movie() override { return movie_; }
+  GameNetwork* Network() override { return network_.get(); }
+  int64_t LastSocketID() const override { return SocketID; }
+  int64_t LastSocketError() const override { return SocketError; }
+  std::string LastSocketCommand() const override { return SocketCmdID; }
+  std::string LastSocketData() const override { return SocketCmdDATA; }
+  int64_t* UrlErrorSlot() override { return &UrlContentsErr; }
+
+  // ---- SocketListener ----
+  void SocketEventOccurred(const SocketEvent& event) override;
+  void SocketMessageBox(const std::string& message, bool beep) override;
 
   // ---- Run-time state (declaration order of the window's properties) ----
   int64_t card = 0;
@@ -177,8 +205,8 @@ class GameWindow : public QMainWindow, public ScriptHost {
   void StopMovie();
   void StopAllSounds();
   void CloseNetwork();
-  // The card's opening sound; filled in by the sound playback.
-  void PlayCardSound(const QMCard& c);
+  // Sounds, speech, movie, sockets and the sprite and draw targets, made with the window.
+  void buildSubsystems();
   void connectTimers();
   // Runs a script slot under a location; nothing for slot 0 or a slot beyond the table.
   void runScript(uint32_t script, const std::string& location);
@@ -192,7 +220,12 @@ class GameWindow : public QMainWindow, public ScriptHost {
   SelectAllArea* field_ = nullptr;
   QTimer* masterTimer_ = nullptr;
   QTimer* scriptTimer_ = nullptr;
-  QWidget* movie_ = nullptr;
+  MoviePlayer* movie_ = nullptr;
+  std::unique_ptr<GameSounds> sounds_;
+  std::unique_ptr<qm::SpeechQueue> speech_;
+  std::unique_ptr<GameNetwork> network_;
+  std::unique_ptr<SpriteCommandTarget> spriteTarget_;  // made over the adopted game
+  DrawCommandTarget drawTarget_;
   bool closingUp_ = false;
 };
 

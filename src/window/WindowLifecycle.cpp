@@ -6,6 +6,7 @@
 
 #include "dialogs/DialogTools.h"
 #include "interpreter/Interpreter.h"
+#include "media/MoviePlayer.h"
 #include "platform/EventEdge.h"
 #include "platform/QuitRequest.h"
 #include "sprites/QMSprite.h"
@@ -108,6 +109,7 @@ void GameWindow::CloseUpGame(bool /*flag*/) {
     }
   }
   StopMovie();
+  if (movie_) movie_->ClearMovie();
   SetRunning(false);
   RequestQuit(0);
   throw EndException(0);
@@ -129,19 +131,6 @@ void GameWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   // The player has one main window: once it is closed there is nothing left to run.
   RequestQuit(0);
-}
-
-void GameWindow::StopMovie() {
-  // The movie player comes with the movie commands; until then there is nothing to stop.
-  movie_->hide();
-}
-
-void GameWindow::StopAllSounds() {
-  // Sounds come with the sound playback; until then nothing plays.
-}
-
-void GameWindow::CloseNetwork() {
-  // Socket groups and sockets come with the socket commands; until then none exist.
 }
 
 }  // namespace qm

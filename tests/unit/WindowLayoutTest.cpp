@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "interpreter/Interpreter.h"
+#include "media/MoviePlayer.h"
 #include "tests/unit/ShellTestSupport.h"
 #include "window/GameButton.h"
 #include "window/GameCanvas.h"

@@ -1,0 +1,85 @@
+// The game window's sounds, speech, movie, sockets and the targets of the sprite and draw
+// commands: made with the window, stopped and closed when the game ends.
+#include <QApplication>
+
+#include "dialogs/DialogTools.h"
+#include "interpreter/Interpreter.h"
+#include "media/GameSounds.h"
+#include "media/MediaLog.h"
+#include "media/MoviePlayer.h"
+#include "media/SpeechQueue.h"
+#include "net/GameNetwork.h"
+#include "platform/DialogSeam.h"
+#include "sprites/SpriteRendering.h"
+#include "window/GameCanvas.h"
+#include "window/GameWindow.h"
+
+namespace qm {
+
+void GameWindow::buildSubsystems() {
+  // The movie player's place; the movie commands size, place and show it.
+  movie_ = new MoviePlayer(canvas_);
+  movie_->setObjectName("TheMovie");
+  movie_->setGeometry(271, 324, 0, 0);
+  movie_->hide();
+
+  sounds_ = std::make_unique<GameSounds>();
+  sounds_->SetLogSink(AutomationLogSink());
+  // A sound that cannot be found is a script error of the script that asked for it.
+  sounds_->SetScriptErrorReport([this](const std::string& message) {
+    if (!interpreter_) return;
+    interpreter_->ShowError(interpreter_->ScriptLocation(), 0, message);
+  });
+  speech_ = std::make_unique<qm::SpeechQueue>();
+  speech_->SetLogSink(AutomationLogSink());
+  network_ = std::make_unique<GameNetwork>(*this);
+
+  drawTarget_.repaint = [this] { canvas_->update(); };
+  drawTarget_.drawSprites = [this](QPainter* g) {
+    if (g) RenderSprites(g, liveSprites, ContentSize());
+  };
+}
+
+void GameWindow::PlayRecordSound(const std::string& name, bool wait, bool looping) {
+  sounds_->StartRecordSound(name, wait, looping);
+}
+
+QString GameWindow::ResourcesFolder() const {
+  return game_->dataFolder;
+}
+
+void GameWindow::SocketEventOccurred(const SocketEvent& event) {
+  event.applyTo(SocketID, SocketError, SocketCmdID, SocketCmdDATA);
+  if (!Running()) return;
+  const int slot = event.slot();
+  auto& cards = Cards();
+  if (card >= 1 && card < int64_t(cards.size()) && cards[size_t(card)]) {
+    const std::string location = cardLocation(card, slot);
+    runScript(cards[size_t(card)]->CompiledScripts.at(size_t(slot)), location);
+  }
+  if (!Running()) return;
+  const auto& globalSlots = globals().CompiledGlobalScripts;
+  if (size_t(slot) < globalSlots.size()) {
+    const std::string location = globalSlotLocation(slot);
+    runScript(globalSlots[size_t(slot)], location);
+  }
+}
+
+void GameWindow::SocketMessageBox(const std::string& message, bool beep) {
+  DialogTools::Note(message, beep);
+}
+
+void GameWindow::StopMovie() {
+  if (movie_) movie_->Stop();
+}
+
+void GameWindow::StopAllSounds() {
+  sounds_->StopSound(nullptr);
+  speech_->StopAll();
+}
+
+void GameWindow::CloseNetwork() {
+  network_->CloseAll();
+}
+
+}  // namespace qm
