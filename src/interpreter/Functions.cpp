@@ -24,6 +24,7 @@ double Interpreter::NumFnWithParams(uint32_t id, uint32_t argument) {
   if (!info || !servesForm(*info, list)) return 0;
   double x = 0;
   if (SubsystemNumFn(id, argument, x)) return x;
+  if (FileNumFn(id, argument, x)) return x;
   return 0;
 }
 
@@ -42,6 +43,7 @@ std::string Interpreter::StrFnWithParams(uint32_t id, uint32_t argument) {
   if (!info || !servesForm(*info, list)) return {};
   std::string s;
   if (SubsystemStrFn(id, argument, s)) return s;
+  if (FileStrFn(id, argument, s)) return s;
   switch (static_cast<StrFn>(id)) {
     case StrFn::Str: return GameMethods::GoodStr(NewMath(argument));
     default: return {};

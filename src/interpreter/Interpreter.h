@@ -104,6 +104,10 @@ class Interpreter {
   bool SubsystemNumFn(uint32_t id, uint32_t argument, double& out);
   bool SubsystemStrFn0(uint32_t id, std::string& out);
   bool SubsystemStrFn(uint32_t id, uint32_t argument, std::string& out);
+  // The functions of the file commands' family (file tests, reading the input files, the file
+  // dialogs): false when id is none of theirs. The form has been checked by the caller.
+  bool FileNumFn(uint32_t id, uint32_t argument, double& out);
+  bool FileStrFn(uint32_t id, uint32_t argument, std::string& out);
 
   // ---- Command families (code, the command's list, the location of the running script) ----
   void Execute_6to25(uint16_t code, List list, const std::string& location);
