@@ -112,6 +112,11 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   QColor BackgroundColor() const;
   void SetBackgroundColor(const QColor& color);
 
+  // ---- Buttons ----
+  // The press of button control index (0..7): the record's sound, script, menu action and
+  // jump, in that order.
+  void GameButton_Action(int index);
+
   // ---- Sounds ----
   // The sound of a card, button or click area: played (waiting when wait is set), then looped
   // when looping is set and wait is not; nothing for an empty name.
