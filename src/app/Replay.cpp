@@ -234,8 +234,9 @@ void ReplayInput::move(QPoint p) {
 
 QWidget* ReplayInput::keyTarget() const {
   QWidget* focus = QApplication::focusWidget();
-  if (focus && focus->window() == &window_) return focus;
-  if (QWidget* own = window_.focusWidget()) return own;
+  const auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
+  if (usable(focus) && focus->window() == &window_) return focus;
+  if (QWidget* own = window_.focusWidget(); usable(own)) return own;
   return window_.Content();
 }
 

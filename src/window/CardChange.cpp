@@ -61,6 +61,8 @@ void GameWindow::ChangeCard(int64_t n) {
     field_->move(field_->x(), kFieldHiddenTop);
     field_->setEnabled(false);
     field_->setVisible(false);
+    // Keys go to the card's key scripts now, not to a button that inherits the focus.
+    canvas_->setFocus(Qt::OtherFocusReason);
   } else {
     PictureWidth = w + 267;
     if (field_->y() != kFieldTop) {

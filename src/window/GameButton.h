@@ -8,7 +8,8 @@ namespace qm {
 class GameButton : public QPushButton {
   Q_OBJECT
  public:
-  GameButton(int index, QWidget* parent) : QPushButton(parent), index_(index) {}
+  // The press (clicked) goes to GameWindow::GameButton_Action of the window the button is on.
+  GameButton(int index, QWidget* parent);
   int index() const { return index_; }
 
  private:

@@ -9,6 +9,8 @@ class QPainter;
 
 namespace qm {
 
+class GameWindow;
+
 class GameCanvas : public QWidget {
   Q_OBJECT
  public:
@@ -18,9 +20,20 @@ class GameCanvas : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Mouse input goes to the game window's handlers. As with any toolkit window, drags and the
+  // release follow only a press that the window reported handled.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
+  // The game window once it runs a game, else nullptr.
+  GameWindow* game() const;
+
   std::function<void(QPainter&)> paint_;
+  bool pressHandled_ = false;
 };
 
 }  // namespace qm

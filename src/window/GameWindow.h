@@ -27,6 +27,8 @@
 
 class QCloseEvent;
 class QColor;
+class QKeyEvent;
+class QMoveEvent;
 class QPainter;
 class QTimer;
 
@@ -117,6 +119,61 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   // jump, in that order.
   void GameButton_Action(int index);
 
+  // ---- Input and menus ----
+  // The card area's mouse events in content coordinates; mouse down answers whether it handled
+  // the press (only a handled press is followed by drags and the release).
+  bool Event_MouseDown(int64_t x, int64_t y);
+  void Event_MouseUp(int64_t x, int64_t y);
+  void Event_MouseDrag(int64_t x, int64_t y);
+  void Event_MouseMove(int64_t x, int64_t y);
+  void Event_MouseEnter();
+  void Event_MouseExit();
+  // Keys as one-character texts (KeyText); key down answers whether it handled the key.
+  bool Event_KeyDown(const std::string& key);
+  void Event_KeyUp(const std::string& key);
+  void Event_Moved();
+  // The pair rule: the card's script of cardSlot, then, while the game runs, the game's script
+  // of globalSlot, each under its location text.
+  void RunEventPair(int cardSlot, int globalSlot);
+  // Click areas. A press at window point (x, y) is matched against the current card's areas in
+  // order: an area firing on the press has fired (Fired), any other now is CurrentCA (Held).
+  enum class PressOutcome { None, Fired, Held };
+  PressOutcome MatchClickArea(int64_t x, int64_t y);
+  // The release at (x, y) lies inside the held area.
+  bool ReleaseHitsHeldArea(int64_t x, int64_t y) const;
+  // What to subtract from window coordinates for card coordinates: 5 for size codes 0 to 3.
+  int64_t CardCoordinateOffset() const;
+  // The action sequence of a click area: ClickNum, sound, script, menu action, jump.
+  void HandleCA(QMClickArea& a);
+  // The text field's handlers.
+  void GameField_Open();
+  bool GameField_KeyDown(const std::string& key);
+  void GameField_KeyUp(const std::string& key);
+  void GameField_SelChange();
+  void GameField_TextChange();
+  bool GameField_DoSelectAll();
+  // Input mode: the field's text becomes a protected prompt and the player types after it
+  // (what the OpenInput command does).
+  void EnterInputMode();
+  bool InInputMode() const;
+  // Menu actions by number (buttons and click areas), and the menu items' handlers.
+  void HandleDoMenu(int64_t n);
+  void Event_EnableMenuItems(RuntimeMenu& bar);
+  void FileNew_Action();
+  void FileOpen_Action();
+  void FileSave_Action();
+  void GameHelp_Action();
+  void AboutGame_Action();
+  void GameMenuItem_Action(const std::string& text, uint32_t script);
+  // The key of a key event as scripts see it: the typed character, or the control character of
+  // a special key (Return 13, Enter 3, Backspace 8, arrows 28 to 31, ...); empty for keys that
+  // type nothing (modifiers alone).
+  static std::string KeyText(const QKeyEvent& event);
+  // Qt entry points of the window's own key and move events.
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
   // ---- Sounds ----
   // The sound of a card, button or click area: played (waiting when wait is set), then looped
   // when looping is set and wait is not; nothing for an empty name.
@@ -148,6 +205,49 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   void SetSpritePosition(int64_t n, bool vertical, int64_t value) override;
   void ServeEvents() override;
   void LogLine(std::string_view line) override;
+  // ---- ScriptHost: command library ----
+  void ShowAbout() override;
+  void ShowAlert(bool caution, const std::string& message,
+                 const std::string& explanation) override;
+  void QuitGame() override;
+  void ClearText() override;
+  void PrintText(const std::string& text, bool lineEnd) override;
+  void FieldCaretToEnd() override;
+  void SetPrintStyle(PrintStyle style, int64_t value) override;
+  void SetPrintColor(int64_t red, int64_t green, int64_t blue) override;
+  void SetPrintFont(const std::string& name) override;
+  void OpenInput() override;
+  void LaunchFile(const QString& path) override;
+  void OpenURL(const std::string& url) override;
+  void ShowTextWindow(const std::string& title, const std::string& text) override;
+  void SetTextWindowSize(int64_t width, int64_t height) override;
+  void CenterTextWindow() override;
+  int64_t ButtonCount() const override;
+  void SetButtonFlag(int64_t index, ButtonFlag flag, bool on) override;
+  void SetButtonCaption(int64_t index, const std::string& caption) override;
+  void PushButton(int64_t index) override;
+  void SetMasterTimerMode(int mode) override;
+  void SetMasterTimerPeriod(double ticks) override;
+  void SetTimerScript(uint32_t script) override { TimerScript = script; }
+  void SetTimerLoc(const std::string& location) override { TimerLoc = location; }
+  void Beep() override;
+  std::string ChooseFileToOpen(const std::string& filter) override;
+  std::string ChooseFileToSave(const std::string& defaultName) override;
+  // ---- ScriptHost: function library ----
+  int64_t WindowWidth() const override;
+  int64_t WindowHeight() const override;
+  int64_t MouseX() const override;
+  int64_t MouseY() const override;
+  bool MouseButtonDown() const override;
+  bool KeyIsDown(HeldKey key) const override;
+  int64_t PreviousCard() const override { return RecentCard; }
+  int64_t ClickNumber() const override { return ClickNum; }
+  std::string LastKeyDown() const override { return KeyDownKey; }
+  std::string LastKeyUp() const override { return KeyUpKey; }
+  std::string LastInput() const override { return InputInput; }
+  bool LastPromptCancelled() const override { return PromptCancelled != 0; }
+  void SetPromptCancelled(bool cancelled) override { PromptCancelled = cancelled ? 1 : 0; }
+  QWidget* PromptParent() override { return this; }
   QString ResourcesFolder() const override;
   SpriteCommandTarget* SpriteTarget() override { return spriteTarget_.get(); }
   DrawCommandTarget* DrawTarget() override { return &drawTarget_; }
@@ -193,9 +293,7 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   std::string SocketCmdID;
   std::string SocketCmdDATA;
   int64_t PromptCancelled = 0;
-  // Script files 1..5 each way; element 0 never holds a file.
-  std::array<std::unique_ptr<QFile>, 6> FILEOUT;
-  std::array<std::unique_ptr<QFile>, 6> FILEIN;
+  // The script files (FILEOUT, FILEIN) belong to the interpreter: interpreter().files().
   int64_t UrlContentsErr = 0;
   std::string KeyUpKey;
   bool KeyDownWasCalled = false;

@@ -1,14 +1,25 @@
 #include "window/RuntimeMenu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QVariant>
+#include <exception>
+#include <string>
 
 #include "data/GameGlobals.h"
+#include "dialogs/DialogTools.h"
+#include "dialogs/NumberField.h"
+#include "interpreter/Interpreter.h"
 #include "platform/EventEdge.h"
 #include "platform/QuitRequest.h"
 #include "window/GameWindow.h"
+#include "window/SelectAllArea.h"
 
 namespace qm {
 
@@ -78,6 +89,101 @@ RuntimeMenu::RuntimeMenu(QWidget* parent) : QMenuBar(parent) {
         RequestQuit(0);
     });
   });
+  connectActions();
+}
+
+GameWindow* RuntimeMenu::game() {
+  GameWindow* w = GameWindow::Instance();
+  return w && w->hasInterpreter() ? w : nullptr;
+}
+
+bool RuntimeMenu::onGameWindow() const {
+  GameWindow* w = GameWindow::Instance();
+  return w && parentWidget() == w;
+}
+
+void RuntimeMenu::connectActions() {
+  // The application's items act from the menu bar of every window of the player.
+  auto app = [this](QAction* action, const char* place, void (GameWindow::*handler)()) {
+    connect(action, &QAction::triggered, this, [place, handler] {
+      AtEventEdge(place, [handler] {
+        if (GameWindow* w = game()) (w->*handler)();
+      });
+    });
+  };
+  // The game window's own items act only from its menu bar.
+  auto own = [this](QAction* action, const char* place, void (GameWindow::*handler)()) {
+    connect(action, &QAction::triggered, this, [this, place, handler] {
+      AtEventEdge(place, [this, handler] {
+        if (GameWindow* w = game(); w && onGameWindow()) (w->*handler)();
+      });
+    });
+  };
+  app(FileNew, "App.FileNew", &GameWindow::FileNew_Action);
+  app(FileOpen, "App.FileOpen", &GameWindow::FileOpen_Action);
+  own(FileSave, "GameWindow.FileSave", &GameWindow::FileSave_Action);
+  own(GameHelp, "GameWindow.GameHelp", &GameWindow::GameHelp_Action);
+  // The window's handler and the application's both show the About window; it is one window,
+  // shown once.
+  app(AboutGame, "App.AboutGame", &GameWindow::AboutGame_Action);
+
+  auto edit = [this](QAction* action, EditCommand command) {
+    connect(action, &QAction::triggered, this,
+            [command] { AtEventEdge("App.Edit", [command] { RunEditCommand(command); }); });
+  };
+  edit(EditUndo, EditCommand::Undo);
+  edit(EditCut, EditCommand::Cut);
+  edit(EditCopy, EditCommand::Copy);
+  edit(EditPaste, EditCommand::Paste);
+  edit(EditClear, EditCommand::Clear);
+  edit(EditSelectAll, EditCommand::SelectAll);
+
+  // Items are enabled each time a menu is about to show.
+  for (QMenu* menu : {FileMenu, EditMenu, GameMenu, HelpMenu})
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+      AtEventEdge("App.EnableMenuItems", [this] {
+        if (GameWindow* w = game()) w->Event_EnableMenuItems(*this);
+      });
+    });
+}
+
+void RuntimeMenu::RunEditCommand(EditCommand command) {
+  QWidget* focus = QApplication::focusWidget();
+  if (auto* area = qobject_cast<SelectAllArea*>(focus); area && command == EditCommand::SelectAll) {
+    area->SelectAll();
+    return;
+  }
+  if (auto* field = qobject_cast<SelectAllField*>(focus);
+      field && command == EditCommand::SelectAll) {
+    field->SelectAll();
+    return;
+  }
+  // Toolkit editing of the focused text control.
+  auto apply = [command](auto* text, auto removeSelection) {
+    switch (command) {
+      case EditCommand::Undo: text->undo(); break;
+      case EditCommand::Cut: text->cut(); break;
+      case EditCommand::Copy: text->copy(); break;
+      case EditCommand::Paste: text->paste(); break;
+      case EditCommand::Clear:
+        if (!text->isReadOnly()) removeSelection(text);
+        break;
+      case EditCommand::SelectAll: text->selectAll(); break;
+    }
+  };
+  auto removeCursorSelection = [](auto* text) {
+    QTextCursor c = text->textCursor();
+    c.removeSelectedText();
+    text->setTextCursor(c);
+  };
+  if (auto* text = qobject_cast<QTextEdit*>(focus))
+    apply(text, removeCursorSelection);
+  else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+    apply(plain, removeCursorSelection);
+  else if (auto* line = qobject_cast<QLineEdit*>(focus))
+    apply(line, [](QLineEdit* l) {
+      if (l->hasSelectedText()) l->del();
+    });
 }
 
 void RuntimeMenu::Shape(const GameGlobals& g) {
@@ -104,6 +210,20 @@ QAction* RuntimeMenu::AppendGameItem(const QMGameMenuItem& menuItem) {
   if (!menuItem.shortcut.empty())
     a->setShortcut(QKeySequence("Ctrl+" + QString::fromStdString(menuItem.shortcut)));
   a->setData(QVariant::fromValue(menuItem.compiledScript));
+  const std::string text = menuItem.text;
+  const uint32_t script = menuItem.compiledScript;
+  connect(a, &QAction::triggered, this, [text, script] {
+    GameWindow* w = game();
+    if (!w) return;
+    // A failure outside the item's script is a script error of the running location: it ends
+    // the game.
+    AtEventEdge([w, &text, script] { w->GameMenuItem_Action(text, script); },
+                [w](std::exception_ptr error) {
+                  w->interpreter().ShowError(
+                      w->interpreter().ScriptLocation(), 0,
+                      DialogTools::ErrorToString(error) + " (QMGameMenuItem.Action)");
+                });
+  });
   return a;
 }
 

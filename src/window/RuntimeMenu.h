@@ -10,6 +10,7 @@ class QMenu;
 
 namespace qm {
 
+class GameWindow;
 struct GameGlobals;
 struct QMGameMenuItem;
 
@@ -58,6 +59,19 @@ class RuntimeMenu : public QMenuBar {
 
   // True when the running game hides the menu bar.
   static bool MenuBarHidden();
+
+  // The Edit items act on the focused text control; Select All on the game's text area goes
+  // through its DoSelectAll.
+  enum class EditCommand { Undo, Cut, Copy, Paste, Clear, SelectAll };
+  static void RunEditCommand(EditCommand command);
+
+ private:
+  // Connects the items to the game window's and the application's handlers.
+  void connectActions();
+  // The game window once it runs a game, else nullptr.
+  static GameWindow* game();
+  // This bar is the game window's own.
+  bool onGameWindow() const;
 };
 
 }  // namespace qm

@@ -1,7 +1,9 @@
 // The game window's two timers: ScriptTimer opens the game once, after start-up has shown the
 // first card; MasterTimer runs the game's own repeating timer script.
 #include <QTimer>
+#include <cmath>
 
+#include "interpreter/Numbers.h"
 #include "platform/EventEdge.h"
 #include "window/GameWindow.h"
 
@@ -33,7 +35,9 @@ void GameWindow::MasterTimer_Action() {
 }
 
 int64_t GameWindow::TicksToMilliseconds(double ticks) {
-  return int64_t(ticks * 16.666666667);
+  // Saturating: a script may give a period of any size; not a number gives 0.
+  if (std::isnan(ticks)) return 0;
+  return truncToInt64(ticks * 16.666666667);
 }
 
 }  // namespace qm

@@ -1,10 +1,29 @@
 #include "window/SelectAllArea.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
 #include <QFont>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPalette>
 #include <QTextOption>
 
+#include "platform/EventEdge.h"
+#include "window/GameWindow.h"
+
 namespace qm {
+
+namespace {
+// Editing shortcuts are menu commands, not keys typed for the game.
+bool isEditShortcut(const QKeyEvent& e) {
+  for (const auto key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                         QKeySequence::Undo, QKeySequence::Redo})
+    if (e.matches(key)) return true;
+  return false;
+}
+}  // namespace
 
 SelectAllArea::SelectAllArea(QWidget* parent) : QTextEdit(parent) {
   QFont font("geneva");
@@ -26,6 +45,85 @@ SelectAllArea::SelectAllArea(QWidget* parent) : QTextEdit(parent) {
   setPalette(pal);
   setAttribute(Qt::WA_MacShowFocusRect, false);
   document()->setDocumentMargin(0);
+  setAcceptDrops(false);
+
+  connect(this, &QTextEdit::cursorPositionChanged, this, &SelectAllArea::selectionMoved);
+  connect(this, &QTextEdit::selectionChanged, this, &SelectAllArea::selectionMoved);
+  connect(this, &QTextEdit::textChanged, this, [this] {
+    if (GameWindow* w = game())
+      AtEventEdge("GameWindow.GameField.TextChange", [w] { w->GameField_TextChange(); });
+  });
+}
+
+GameWindow* SelectAllArea::game() const {
+  auto* w = qobject_cast<GameWindow*>(window());
+  return w && w->hasInterpreter() ? w : nullptr;
+}
+
+void SelectAllArea::selectionMoved() {
+  if (inSelChange_) return;
+  GameWindow* w = game();
+  if (!w) return;
+  inSelChange_ = true;
+  AtEventEdge("GameWindow.GameField.SelChange", [w] { w->GameField_SelChange(); });
+  inSelChange_ = false;
+}
+
+void SelectAllArea::SelectAll() {
+  bool handled = false;
+  if (GameWindow* w = game())
+    AtEventEdge("GameWindow.GameField.DoSelectAll", [&] { handled = w->GameField_DoSelectAll(); });
+  if (!handled) selectAll();
+}
+
+void SelectAllArea::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::SelectAll)) {
+    SelectAll();
+    event->accept();
+    return;
+  }
+  bool handled = false;
+  if (!isEditShortcut(*event)) {
+    const std::string key = GameWindow::KeyText(*event);
+    GameWindow* w = game();
+    if (w && !key.empty())
+      AtEventEdge("GameWindow.GameField.KeyDown", [&] { handled = w->GameField_KeyDown(key); });
+  }
+  if (!handled) QTextEdit::keyPressEvent(event);
+  // The window's own key handler never sees a key the area had.
+  event->accept();
+}
+
+void SelectAllArea::keyReleaseEvent(QKeyEvent* event) {
+  const std::string key = GameWindow::KeyText(*event);
+  GameWindow* w = game();
+  if (w && !key.empty())
+    AtEventEdge("GameWindow.GameField.KeyUp", [&] { w->GameField_KeyUp(key); });
+  event->accept();
+}
+
+void SelectAllArea::focusInEvent(QFocusEvent* event) {
+  focused_ = true;
+  QTextEdit::focusInEvent(event);
+}
+
+void SelectAllArea::focusOutEvent(QFocusEvent* event) {
+  focused_ = false;
+  QTextEdit::focusOutEvent(event);
+  if (GameWindow* w = game())
+    AtEventEdge("GameWindow.EnableMenuItems", [w] { w->Event_EnableMenuItems(*w->Menu()); });
+}
+
+void SelectAllArea::dragEnterEvent(QDragEnterEvent* event) {
+  event->ignore();
+}
+
+void SelectAllArea::dragMoveEvent(QDragMoveEvent* event) {
+  event->ignore();
+}
+
+void SelectAllArea::dropEvent(QDropEvent* event) {
+  event->ignore();
 }
 
 }  // namespace qm

@@ -71,6 +71,7 @@ void GameWindow::Event_Open() {
 
     // 9: the darkening dot of pressed click areas.
     darkenPic = makeDarkenPic();
+    GameField_Open();
   } catch (...) {
     DialogTools::ExceptionDialog(std::current_exception(), "GameWindow.Open");
   }

@@ -205,7 +205,7 @@ TEST(BlackboxPlayer, SnapshotAndQuitFromTheReplay) {
   EXPECT_EQ(s["width"], 550);
   EXPECT_EQ(s["height"], 361);
   EXPECT_EQ(s["top"], 51);
-  EXPECT_EQ(s["numbers"], QJsonArray({0}));
+  EXPECT_EQ(s["numbers"], QJsonArray{0});
   EXPECT_EQ(s["strings"], QJsonArray({""}));
   for (const char* key : {"left", "field", "numarrays", "strarrays", "sprites"})
     EXPECT_TRUE(s.contains(key)) << key;

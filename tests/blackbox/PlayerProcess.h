@@ -1,0 +1,124 @@
+#pragma once
+// Runs the built player binary for the black-box tests of sprites, media and networking: one run
+// to its end, or a run in the background that the test watches through its log file.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+namespace qm::test {
+
+inline QProcessEnvironment playerEnvironment() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");  // --headless does without it
+  static QTemporaryDir runtime;
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  return env;
+}
+
+inline QString writeTextFile(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(text);
+  return path;
+}
+
+// The log lines of a --log file, parsed; a line that is not JSON fails the test.
+inline std::vector<QJsonObject> logEvents(const QByteArray& text) {
+  std::vector<QJsonObject> out;
+  for (const QByteArray& line : text.split('\n')) {
+    if (line.isEmpty()) continue;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    out.push_back(doc.object());
+  }
+  return out;
+}
+
+inline std::vector<QJsonObject> eventsOf(const std::vector<QJsonObject>& events, const char* ev) {
+  std::vector<QJsonObject> out;
+  for (const QJsonObject& e : events)
+    if (e["ev"].toString() == QLatin1String(ev)) out.push_back(e);
+  return out;
+}
+
+// One player process: GAME_DIR --headless --replay REPLAY --log LOG --timeout SECONDS.
+class PlayerProcess {
+ public:
+  PlayerProcess(const QString& gameDir, const QByteArray& replay, int timeoutSeconds = 30)
+      : logPath_(gameDir + "/run.log") {
+    const QString replayPath = writeTextFile(gameDir + "/run.replay", replay);
+    process_.setProcessEnvironment(playerEnvironment());
+    process_.setWorkingDirectory(gameDir);
+    process_.start(QM_PLAYER_BINARY, {gameDir, "--headless", "--replay", replayPath, "--log",
+                                      logPath_, "--timeout", QString::number(timeoutSeconds)});
+  }
+  ~PlayerProcess() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished();
+    }
+  }
+
+  // The exit status once the player has ended, or -1 (killed, crashed or still running after
+  // the wait).
+  int finish(int waitMs = 60000) {
+    if (!process_.waitForFinished(waitMs)) {
+      process_.kill();
+      process_.waitForFinished();
+      return -1;
+    }
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+  }
+  QByteArray standardError() { return process_.readAllStandardError(); }
+
+  std::vector<QJsonObject> events() const {
+    QFile f(logPath_);
+    return f.open(QIODevice::ReadOnly) ? logEvents(f.readAll()) : std::vector<QJsonObject>{};
+  }
+  // Waits until the log holds an event for which match is true; false when the player ended or
+  // the time ran out first.
+  template <typename Match>
+  bool waitForEvent(Match match, int timeoutMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+      for (const QJsonObject& e : events())
+        if (match(e)) return true;
+      if (process_.state() == QProcess::NotRunning) return false;
+      QThread::msleep(20);
+    }
+    return false;
+  }
+
+ private:
+  QString logPath_;
+  QProcess process_;
+};
+
+// A finished run's events and exit status.
+struct PlayerRun {
+  int status = -1;
+  std::vector<QJsonObject> events;
+  std::string err;
+};
+
+inline PlayerRun runToEnd(const QString& gameDir, const QByteArray& replay) {
+  PlayerProcess p(gameDir, replay);
+  PlayerRun r;
+  r.status = p.finish();
+  r.events = p.events();
+  r.err = p.standardError().toStdString();
+  return r;
+}
+
+}  // namespace qm::test
