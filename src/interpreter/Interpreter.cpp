@@ -210,8 +210,8 @@ void Interpreter::runCommands(std::span<const CommandRec> commands, const std::s
       DeathLoc.clear();
       return;
     }
-    if (trace_) [[unlikely]]
-      traceCommand(location, command.code);
+    if (watch_) [[unlikely]]
+      watchCommand(location, command.code);
     if (!command.listFound) [[unlikely]]
       throwIndexFailure(command.listIndex, g_.ParameterLists.size());
     // The assignment fast path comes first, as in the dispatch order of the command list.
@@ -323,6 +323,14 @@ void Interpreter::callMethodCommand(uint16_t code, List list, QPainter* graphics
   // Codes without a command give a negative index, which no table has.
   const int64_t index = int64_t(code) - kFirstMethodCode;
   RunNew(fastRef(g_.Methods, static_cast<uint64_t>(index)), list, graphics);
+}
+
+void Interpreter::watchCommand(const std::string& location, uint16_t code) {
+  if (trace_) traceCommand(location, code);
+  if (budgetOn_) {
+    if (stepsLeft_ == 0) throw EndException();
+    --stepsLeft_;
+  }
 }
 
 void Interpreter::traceCommand(const std::string& location, uint16_t code) {

@@ -10,6 +10,7 @@
 #include "data/GameGlobals.h"
 #include "interpreter/HotAccess.h"
 #include "interpreter/ScriptHost.h"
+#include "interpreter/commands/ScriptFiles.h"
 #include "support/Errors.h"
 #include "support/ThrottledYield.h"
 
@@ -54,6 +55,8 @@ class Interpreter {
 
   GameGlobals& globals() { return g_; }
   ScriptHost& host() { return host_; }
+  // The scripts' five output and five input files (FILEOUT, FILEIN) and the file codes.
+  ScriptFiles& files() { return files_; }
 
   // ---- Shared interpreter state ----
   // True while the game runs; any error report makes it false and every run stops.
@@ -129,7 +132,17 @@ class Interpreter {
     if (yield_.due()) host_.ServeEvents();
   }
   // --trace: every command run is written to the host's log as one JSON line.
-  void SetTrace(bool on) { trace_ = on; }
+  void SetTrace(bool on) {
+    trace_ = on;
+    watch_ = trace_ || budgetOn_;
+  }
+  // Headless runs (fuzzing): after n more commands every run ends as a quit request
+  // (EndException), so no script can run without end.
+  void SetStepBudget(uint64_t n) {
+    budgetOn_ = true;
+    stepsLeft_ = n;
+    watch_ = true;
+  }
   bool trace() const { return trace_; }
 
   // Current nesting level of the recursive paths (0 outside any run).
@@ -183,6 +196,7 @@ class Interpreter {
   ScriptResult doSelect(List list, const std::string& location, QPainter* graphics);
   ScriptResult doReturn(List list, const std::string& location);
   void callMethodCommand(uint16_t code, List list, QPainter* graphics);
+  void watchCommand(const std::string& location, uint16_t code);
   void traceCommand(const std::string& location, uint16_t code);
   void reportFailure(const std::string& location, const char* kind, const char* suffix);
   double newMathOther(const OperandRec& op);
@@ -204,7 +218,12 @@ class Interpreter {
   const std::string* scriptLocation_;
   int depth_ = 0;
   bool trace_ = false;
+  bool budgetOn_ = false;
+  // One test on the hot path covers both the trace and the step budget.
+  bool watch_ = false;
+  uint64_t stepsLeft_ = 0;
   ThrottledYield yield_;
+  ScriptFiles files_;
 };
 
 // Literals and variables, the common operands, are read inline; the rest out of line.

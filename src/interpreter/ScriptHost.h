@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class QWidget;
+
 namespace qm {
 
 struct DrawCommandTarget;
@@ -60,6 +62,83 @@ class ScriptHost {
   // unchanged, anything else appended to the default folder (the folder of the application)
   // after a "/". Empty (none) when no location can be formed. Nothing is tested or reported.
   virtual QString SpecialGetFolderItem(const std::string& path) const;
+
+  // ---- Function library ----
+  // What the number and text functions read of the window and the input devices.
+  // The content area's size, and the mouse position in content coordinates (the caller applies
+  // the size code's offset).
+  virtual int64_t WindowWidth() const { return 0; }
+  virtual int64_t WindowHeight() const { return 0; }
+  virtual int64_t MouseX() const { return 0; }
+  virtual int64_t MouseY() const { return 0; }
+  virtual bool MouseButtonDown() const { return false; }
+  // Keys held down now. Command is the key of menu shortcuts (Control where there is no Command
+  // key); Option is Alt.
+  enum class HeldKey : uint8_t {
+    Shift, Option, Command, Control, Space, Up, Down, Left, Right, Tab
+  };
+  virtual bool KeyIsDown(HeldKey /*key*/) const { return false; }
+  // The window's properties that events leave for scripts: RecentCard, ClickNum, KeyDownKey,
+  // KeyUpKey, InputInput, and PromptCancelled (written by the prompt functions).
+  virtual int64_t PreviousCard() const { return 0; }
+  virtual int64_t ClickNumber() const { return 0; }
+  virtual std::string LastKeyDown() const { return {}; }
+  virtual std::string LastKeyUp() const { return {}; }
+  virtual std::string LastInput() const { return {}; }
+  virtual bool LastPromptCancelled() const { return false; }
+  virtual void SetPromptCancelled(bool /*cancelled*/) {}
+  // The window the prompts are shown over (nullptr: none).
+  virtual QWidget* PromptParent() { return nullptr; }
+
+  // ---- Command library ----
+  // What the flow, field, button, timer and file commands change outside the interpreter. The
+  // defaults do nothing (a host without a window); the file choosers answer as if cancelled.
+  // The About window with the game's about text.
+  virtual void ShowAbout() {}
+  // The note (or caution) dialog; an empty explanation shows the message alone.
+  virtual void ShowAlert(bool /*caution*/, const std::string& /*message*/,
+                         const std::string& /*explanation*/) {}
+  // Ends the game (CloseUpGame: close scripts, then the quit request, EndException).
+  virtual void QuitGame() {}
+  // The game text field. Printing appends at the end of the text, with the insertion point's
+  // style, then a line end when asked; the style setters move the insertion point to the end
+  // first, so they only affect text printed afterwards.
+  virtual void ClearText() {}
+  virtual void PrintText(const std::string& /*text*/, bool /*lineEnd*/) {}
+  virtual void FieldCaretToEnd() {}
+  enum class PrintStyle : uint8_t { Size, Bold, Italic, Underline };
+  virtual void SetPrintStyle(PrintStyle /*style*/, int64_t /*value*/) {}
+  virtual void SetPrintColor(int64_t /*red*/, int64_t /*green*/, int64_t /*blue*/) {}
+  virtual void SetPrintFont(const std::string& /*name*/) {}
+  // Input mode: the field's text becomes the protected prompt, the player types after it.
+  virtual void OpenInput() {}
+  // An existing file opened with its default application; a web address in the browser.
+  virtual void LaunchFile(const QString& /*path*/) {}
+  virtual void OpenURL(const std::string& /*url*/) {}
+  // The text window: shown (opened if needed) with title and text, sized, centred.
+  virtual void ShowTextWindow(const std::string& /*title*/, const std::string& /*text*/) {}
+  virtual void SetTextWindowSize(int64_t /*width*/, int64_t /*height*/) {}
+  virtual void CenterTextWindow() {}
+  // The current card's push buttons: how many it has (button numbers 1..ButtonCount are
+  // valid); the other calls take the control index, 0..ButtonCount - 1.
+  virtual int64_t ButtonCount() const { return 0; }
+  enum class ButtonFlag : uint8_t { Visible, Enabled, Bold, Italic, Underline };
+  virtual void SetButtonFlag(int64_t /*index*/, ButtonFlag /*flag*/, bool /*on*/) {}
+  virtual void SetButtonCaption(int64_t /*index*/, const std::string& /*caption*/) {}
+  // Presses the button: its action runs before this returns.
+  virtual void PushButton(int64_t /*index*/) {}
+  // The master timer: mode 0 off, 2 repeating (switching to 2 starts a stopped timer); the
+  // period in ticks of 1/60 second; the script it runs (TimerScript) and its location
+  // (TimerLoc).
+  virtual void SetMasterTimerMode(int /*mode*/) {}
+  virtual void SetMasterTimerPeriod(double /*ticks*/) {}
+  virtual void SetTimerScript(uint32_t /*script*/) {}
+  virtual void SetTimerLoc(const std::string& /*location*/) {}
+  // The system beep.
+  virtual void Beep() {}
+  // The file choosers: the chosen path, or "" when cancelled.
+  virtual std::string ChooseFileToOpen(const std::string& /*filter*/) { return {}; }
+  virtual std::string ChooseFileToSave(const std::string& /*defaultName*/) { return {}; }
 
   // ---- Subsystems ----
   // The game's sprites, drawing, sounds, speech, movie and sockets; nullptr where the host has

@@ -107,7 +107,10 @@ bool Interpreter::SubsystemNumFn(uint32_t id, uint32_t argument, double& out) {
   switch (static_cast<NumFn>(id)) {
     case NumFn::SoundPlaying: {
       const std::string name = NewProcessString(argument);
+      out = 0;
+      if (!Running) return true;
       GameSounds* sounds = host_.SoundPlayer();
+      // A name that matches no sound asks about none, that is about every sound.
       out = sounds && sounds->IsSoundPlaying(sounds->GetSound(name)) ? 1 : 0;
       return true;
     }

@@ -1,0 +1,56 @@
+#pragma once
+// The number and text functions that the interpreter answers itself (the sprite, sound, socket
+// and file families answer theirs through the hooks in Functions.cpp first).
+#include <cstdint>
+#include <string>
+
+#include "interpreter/Interpreter.h"
+#include "interpreter/Numbers.h"
+
+namespace qm::functions {
+
+// A call's arguments, evaluated in order, each once, when the function asks for it. After an
+// evaluation that leaves the game stopped nothing further is evaluated (stopped() is then true
+// and the function yields 0 or the empty text).
+class Args {
+ public:
+  Args(Interpreter& in, Interpreter::List list) : in_(in), list_(list) {}
+  std::size_t count() const { return list_.size(); }
+  double num(std::size_t k) {
+    if (stopped_) return 0;
+    const double x = in_.NewMath(Interpreter::At(list_, k));
+    stopped_ = !in_.Running;
+    return x;
+  }
+  int64_t integer(std::size_t k) { return truncToInt64(num(k)); }
+  std::string text(std::size_t k) {
+    if (stopped_) return {};
+    std::string s = in_.NewProcessString(Interpreter::At(list_, k));
+    stopped_ = !in_.Running;
+    return s;
+  }
+  // The element itself (a raw index), not evaluated.
+  uint32_t raw(std::size_t k) const { return Interpreter::At(list_, k); }
+  bool stopped() const { return stopped_; }
+
+ private:
+  Interpreter& in_;
+  Interpreter::List list_;
+  bool stopped_ = false;
+};
+
+// A function's own check failed: report the message under the running script's location, and
+// first set the exit marker when the function's rules say so.
+void Report(Interpreter& in, const std::string& message, bool markExit);
+
+// The entry points' remaining work; the form of a call has been checked by the caller.
+double NumberFunction0(Interpreter& in, uint32_t id);
+double NumberFunction(Interpreter& in, uint32_t id, const uint32_t& argument);
+std::string TextFunction0(Interpreter& in, uint32_t id);
+std::string TextFunction(Interpreter& in, uint32_t id, const uint32_t& argument);
+
+// NumberArrayCount and StringArrayCount take an array index in the argument slot, not an operand.
+bool TakesRawArgument(uint32_t id);
+double ArrayCount(Interpreter& in, uint32_t id, uint32_t arrayIndex);
+
+}  // namespace qm::functions
