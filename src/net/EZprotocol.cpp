@@ -71,6 +71,9 @@ EZprotocol::~EZprotocol() {
   // Close while the whole object still exists: the base destructor's own abort would signal
   // into a half-destroyed object.
   detached_ = true;
+  // What a script wrote just before the game ended (an answer, then Quit) is handed to the
+  // system first, which sends it before the connection closes.
+  if (state() == QAbstractSocket::ConnectedState && bytesToWrite() > 0) flush();
   abort();
   network_->forget(*this);
 }

@@ -137,13 +137,16 @@ std::string _GETURL(const std::string& url, int64_t timeout, int64_t& UrlContent
     return {};
   }
 
-  const std::string_view text(answer.constData(), size_t(answer.size()));
-  const size_t split = text.find("\r\n\r\n");
-  const std::string_view header = text.substr(0, split);
+  return AnswerBody(std::string_view(answer.constData(), size_t(answer.size())), UrlContentsErr);
+}
+
+std::string AnswerBody(std::string_view answer, int64_t& UrlContentsErr) {
+  const size_t split = answer.find("\r\n\r\n");
+  const std::string_view header = answer.substr(0, split);
   const std::string_view statusLine = header.substr(0, header.find_first_of("\r\n"));
   UrlContentsErr = truncToInt64(leadingNumber(spaceField(statusLine, 1)));
   if (split == std::string_view::npos) return {};
-  return std::string(text.substr(split + 4));
+  return std::string(answer.substr(split + 4));
 }
 
 } // namespace qm

@@ -23,6 +23,10 @@ std::optional<FetchTarget> ParseFetchURL(std::string_view url);
 // The request bytes: request line, Host, Connection and User-Agent lines, the empty line.
 std::string FetchRequest(const FetchTarget& target);
 
+// Splits a complete answer: returns its body (the bytes after the first empty line, empty
+// without one) and sets UrlContentsErr to the status on its first line (0 without one).
+std::string AnswerBody(std::string_view answer, int64_t& UrlContentsErr);
+
 // Fetches the URL and returns the body of the answer (the bytes after the first empty line),
 // or an empty text on failure. UrlContentsErr becomes the status of the answer's first line (0
 // without one), or: -1 not an http:// URL, -2 not connected in time (a refused connection

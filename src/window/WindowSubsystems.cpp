@@ -9,12 +9,38 @@
 #include "media/MoviePlayer.h"
 #include "media/SpeechQueue.h"
 #include "net/GameNetwork.h"
+#include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
 #include "sprites/SpriteRendering.h"
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
 
 namespace qm {
+
+namespace {
+
+// {"ev":"socket","kind":...,"socket":n} with the identifier and data of a receipt or the code of
+// an error, written before any script runs for the event.
+void LogSocketEvent(const SocketEvent& event) {
+  AutomationLog& log = Log();
+  if (!log.enabled()) return;
+  switch (event.kind) {
+    case SocketEventKind::Connected:
+      log.event("socket", {{"kind", "connected"}, {"socket", event.socketID}});
+      break;
+    case SocketEventKind::Received:
+      log.event("socket", {{"kind", "received"},
+                           {"socket", event.socketID},
+                           {"id", event.id},
+                           {"data", event.data}});
+      break;
+    case SocketEventKind::Error:
+      log.event("socket", {{"kind", "error"}, {"socket", event.socketID}, {"error", event.error}});
+      break;
+  }
+}
+
+}  // namespace
 
 void GameWindow::buildSubsystems() {
   // The movie player's place; the movie commands size, place and show it.
@@ -35,8 +61,10 @@ void GameWindow::buildSubsystems() {
   network_ = std::make_unique<GameNetwork>(*this);
 
   drawTarget_.repaint = [this] { canvas_->update(); };
+  // Bounded by the card area, as in the card's own painting; without a context it fails only
+  // when a sprite is to be drawn.
   drawTarget_.drawSprites = [this](QPainter* g) {
-    if (g) RenderSprites(g, liveSprites, ContentSize());
+    RenderSprites(g, liveSprites, BlankPicture.size());
   };
 }
 
@@ -49,6 +77,7 @@ QString GameWindow::ResourcesFolder() const {
 }
 
 void GameWindow::SocketEventOccurred(const SocketEvent& event) {
+  LogSocketEvent(event);
   event.applyTo(SocketID, SocketError, SocketCmdID, SocketCmdDATA);
   if (!Running()) return;
   const int slot = event.slot();
@@ -66,7 +95,9 @@ void GameWindow::SocketEventOccurred(const SocketEvent& event) {
 }
 
 void GameWindow::SocketMessageBox(const std::string& message, bool beep) {
-  DialogTools::Note(message, beep);
+  // The system beep, then a plain message box (not an alert).
+  if (beep) Beep();
+  DialogTools::MessageBox(message);
 }
 
 void GameWindow::StopMovie() {

@@ -21,73 +21,10 @@
 #include "media/MoviePlayer.h"
 #include "support/Errors.h"
 #include "testsupport/CompanionFiles.h"
+#include "tests/unit/MovieFile.h"
 
 namespace qm {
 namespace {
-
-// ---- A Motion-JPEG AVI file ----
-
-void le32(QByteArray& b, quint32 v) {
-  char c[4];
-  qToLittleEndian(v, c);
-  b.append(c, 4);
-}
-void le16(QByteArray& b, quint16 v) {
-  char c[2];
-  qToLittleEndian(v, c);
-  b.append(c, 2);
-}
-QByteArray riffChunk(const char* id, const QByteArray& body) {
-  QByteArray b(id, 4);
-  le32(b, quint32(body.size()));
-  b += body;
-  if (body.size() & 1) b.append('\0');
-  return b;
-}
-QByteArray riffList(const char* type, const QByteArray& body) {
-  return riffChunk("LIST", QByteArray(type, 4) + body);
-}
-
-QByteArray mjpegAvi(int width, int height, int frames, int fps) {
-  QByteArray avih;
-  for (quint32 v : {quint32(1000000 / fps), 0u, 0u, 0x10u /* has index */, quint32(frames), 0u, 1u,
-                    0u, quint32(width), quint32(height), 0u, 0u, 0u, 0u})
-    le32(avih, v);
-  QByteArray strh("vidsMJPG");
-  le32(strh, 0);  // flags
-  le16(strh, 0);
-  le16(strh, 0);
-  for (quint32 v : {0u, 1u, quint32(fps), 0u, quint32(frames), 0u, 0xFFFFFFFFu, 0u}) le32(strh, v);
-  for (int v : {0, 0, width, height}) le16(strh, quint16(v));
-  QByteArray strf;
-  le32(strf, 40);
-  le32(strf, quint32(width));
-  le32(strf, quint32(height));
-  le16(strf, 1);
-  le16(strf, 24);
-  strf += "MJPG";
-  for (quint32 v : {quint32(width * height * 3), 0u, 0u, 0u, 0u}) le32(strf, v);
-
-  QByteArray movi("movi"), index;
-  for (int i = 0; i < frames; ++i) {
-    QImage frame(width, height, QImage::Format_RGB32);
-    frame.fill(QColor::fromHsv(i * 40 % 360, 200, 220));
-    QByteArray jpeg;
-    QBuffer out(&jpeg);
-    out.open(QIODevice::WriteOnly);
-    frame.save(&out, "JPG");
-    index += "00dc";
-    le32(index, 0x10);  // key frame
-    le32(index, quint32(movi.size()));
-    le32(index, quint32(jpeg.size()));
-    movi += riffChunk("00dc", jpeg);
-  }
-  const QByteArray header =
-      riffList("hdrl", riffChunk("avih", avih) +
-                           riffList("strl", riffChunk("strh", strh) + riffChunk("strf", strf)));
-  return riffChunk(
-      "RIFF", QByteArray("AVI ") + header + riffChunk("LIST", movi) + riffChunk("idx1", index));
-}
 
 bool processUntil(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;
@@ -159,7 +96,7 @@ class MovieCommands : public ::testing::Test {
     movie->setGeometry(271, 324, 0, 0);
     context.resources = resources.path();
     context.defaultFolder = elsewhere.path();
-    test::writeFile(resources.filePath("clip.avi"), mjpegAvi(64, 48, 5, 10));
+    test::writeFile(resources.filePath("clip.avi"), test::mjpegAvi(64, 48, 5, 10));
     test::writeFile(resources.filePath("notes.mov"), "These are notes, not a movie.");
   }
 
@@ -242,7 +179,7 @@ TEST_F(MovieCommands, LoadShapesAndTheLookupOrder) {
 
   // The resources folder first, then the path rule (relative and absolute).
   test::writeFile(elsewhere.filePath("clip.avi"), "not the one");
-  test::writeFile(elsewhere.filePath("other.avi"), mjpegAvi(32, 32, 2, 10));
+  test::writeFile(elsewhere.filePath("other.avi"), test::mjpegAvi(32, 32, 2, 10));
   EXPECT_EQ(FindMovieFile("clip.avi", resources.path(), context.SpecialGetFolderItem("clip.avi")),
             resources.filePath("clip.avi"));
   EXPECT_EQ(FindMovieFile("other.avi", resources.path(), context.SpecialGetFolderItem("other.avi")),

@@ -350,5 +350,19 @@ TEST(SoundPlaybackEmpty, NoSoundsMeansNothingPlays) {
   EXPECT_TRUE(reports.shown.empty());
 }
 
+TEST(SoundPlaybackEmpty, AFailedLookUpIsReportedAndFindsNothing) {
+  RecordingReports reports;
+  GameSounds sounds(&reports);
+  std::vector<std::string> scriptErrors;
+  sounds.SetScriptErrorReport([&](const std::string& m) { scriptErrors.push_back(m); });
+  GameSounds::SoundList broken(2);  // sound 1 is an empty entry
+  sounds.SetSounds(&broken);
+  EXPECT_EQ(sounds.GetSound("x"), nullptr);
+  sounds.PlaySound("x", false);
+  const std::string lookUp = "exception|NilObjectException|GameWindow.GetSound";
+  EXPECT_EQ(reports.shown, (std::vector<std::string>{lookUp, lookUp}));
+  EXPECT_EQ(scriptErrors, std::vector<std::string>{"Sound \"x\" can't be found."});
+}
+
 }  // namespace
 }  // namespace qm
