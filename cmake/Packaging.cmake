@@ -1,0 +1,56 @@
+# Install rules and the Debian package.
+#
+# The player reads its game from the folder Resources beside the folder that holds the
+# executable, so the installed layout keeps that shape inside a private folder:
+#   <prefix>/lib/quillmark/bin/quillmark-player
+#   <prefix>/lib/quillmark/Resources/quillmark.dat (the sample game, with its pictures and sounds)
+#   <prefix>/bin/quillmark-player -> ../lib/quillmark/bin/quillmark-player
+# The player finds its own path through /proc/self/exe, which resolves the link, so the command
+# on PATH opens the installed game.
+set(QM_PRIVATE_DIR lib/quillmark)
+
+install(TARGETS quillmark-player RUNTIME DESTINATION ${QM_PRIVATE_DIR}/bin)
+install(TARGETS qmdump RUNTIME DESTINATION bin)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/Resources/ DESTINATION ${QM_PRIVATE_DIR}/Resources)
+
+# A relative link made in the build tree and installed as a link.
+set(QM_PLAYER_LINK ${CMAKE_BINARY_DIR}/packaging/quillmark-player)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+file(CREATE_LINK ../${QM_PRIVATE_DIR}/bin/quillmark-player ${QM_PLAYER_LINK} SYMBOLIC)
+install(FILES ${QM_PLAYER_LINK} DESTINATION bin)
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-player.desktop
+        DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-player.svg
+        DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/quillmark-player)
+# The sample game's replay: quillmark-player --headless --replay .../sample.replay --log -
+install(FILES ${CMAKE_SOURCE_DIR}/games/sample/sample.replay DESTINATION share/quillmark-player)
+
+# cpack -G DEB in the build folder makes quillmark-player_<version>_<arch>.deb.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quillmark-player)
+set(CPACK_PACKAGE_VENDOR "Quillmark Player developers")
+set(CPACK_PACKAGE_CONTACT "Quillmark Player developers <player@quillmark.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stand-alone player for Quillmark games, with a sample game")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Plays games made with the Quillmark authoring system: cards with pictures, styled text,\
+ buttons and click areas, sprites, sounds, menus and scripts. Comes with a small sample game\
+ (run quillmark-player) and qmdump, which prints a game file as text.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY quillmark-player)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmark.invalid/")
+# The libraries the programs link (Qt 6 Core, Gui, Widgets, Network, Multimedia and
+# MultimediaWidgets, SDL2_mixer, libsndfile, espeak-ng, the C++ runtime) are found by
+# dpkg-shlibdeps; what is only loaded at run time is listed here: the movie's GStreamer plugins,
+# the speech voices and the fonts the cards fall back to.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "espeak-ng-data, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav,\
+ fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+include(CPack)

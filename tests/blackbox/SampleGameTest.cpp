@@ -1,0 +1,94 @@
+// The bundled sample game (games/sample), built into the Resources folder beside the player, played
+// by the real player binary through its own replay, as scripts/play --headless plays it.
+#include <gtest/gtest.h>
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <vector>
+
+namespace {
+
+struct PlayerRun {
+  int status = -1;
+  QByteArray out, err;
+};
+
+PlayerRun runPlayer(const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");  // --headless must do without it
+  static QTemporaryDir runtime;
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  p.setProcessEnvironment(env);
+  p.start(QM_PLAYER_BINARY, args);
+  PlayerRun r;
+  if (!p.waitForFinished(90000)) {
+    p.kill();
+    p.waitForFinished();
+    return r;
+  }
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+
+std::vector<QJsonObject> logLines(const QByteArray& text) {
+  std::vector<QJsonObject> out;
+  for (const QByteArray& line : text.split('\n'))
+    if (!line.isEmpty()) out.push_back(QJsonDocument::fromJson(line).object());
+  return out;
+}
+
+TEST(SampleGame, ReplayPlaysEveryCardToTheLastWithoutScriptErrors) {
+  const PlayerRun r = runPlayer({QM_SAMPLE_GAME_DIR, "--headless", "--replay", QM_SAMPLE_REPLAY,
+                                 "--log", "-", "--timeout", "60"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString() << r.out.toStdString();
+  const std::vector<QJsonObject> events = logLines(r.out);
+  ASSERT_GE(events.size(), 3u) << r.out.toStdString();
+  EXPECT_EQ(events.front()["ev"].toString(), "start");
+  EXPECT_EQ(events.front()["game"].toString(), "Lantern Island");
+  EXPECT_EQ(events.front()["cards"].toInt(), 7);
+  EXPECT_EQ(events.back()["ev"].toString(), "quit");
+  EXPECT_EQ(events.back()["status"].toInt(), 0);
+
+  std::vector<int> cards;
+  QStringList spoken, sounds;
+  for (const QJsonObject& e : events) {
+    const QString ev = e["ev"].toString();
+    if (ev == "card") cards.push_back(e["card"].toInt());
+    if (ev == "speak") spoken << e["text"].toString();
+    if (ev == "sound" && e["op"].toString() == "play") sounds << e["name"].toString();
+    if (ev == "dialog") {
+      // Notes and the About window are part of the tour; a script error report is not.
+      const QString kind = e["kind"].toString();
+      EXPECT_TRUE(kind == "note" || kind == "about")
+          << kind.toStdString() << ": " << e["message"].toString().toStdString() << " / "
+          << e["explanation"].toString().toStdString();
+    }
+  }
+  // Buttons and the cottage's click area lead through the cards in order; "Count again" opens
+  // the log card once more.
+  EXPECT_EQ(cards, (std::vector<int>{1, 2, 3, 4, 5, 6, 6, 7})) << r.out.toStdString();
+  // The name typed in the cottage reached the scripts, and so did the riddle's answer.
+  EXPECT_TRUE(spoken.contains("Hello, Ann. Welcome to the music shed.")) << r.out.toStdString();
+  EXPECT_TRUE(sounds.contains("Fanfare")) << r.out.toStdString();
+  // The map's three places sounded, the tune was played by its method.
+  for (const char* name : {"Bell", "Splash", "Plop", "G"})
+    EXPECT_TRUE(sounds.contains(name)) << name;
+}
+
+TEST(SampleGame, PlayerWithoutGameFolderOpensTheBundledGame) {
+  // The build puts the game into Resources beside bin/, the player's default game folder.
+  const PlayerRun r = runPlayer({"--headless", "--log", "-", "--timeout", "30"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const std::vector<QJsonObject> events = logLines(r.out);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front()["game"].toString(), "Lantern Island");
+}
+
+}  // namespace
