@@ -11,7 +11,10 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QGuiApplication app(*argc, *argv);
+  // Never destroyed: Qt's font caches then stay reachable at exit instead of being torn down out
+  // of order (which the leak check would report).
+  static QGuiApplication* app = new QGuiApplication(*argc, *argv);
+  (void)app;
   return 0;
 }
 
