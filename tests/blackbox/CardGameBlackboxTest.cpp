@@ -14,35 +14,10 @@
 
 #include "interpreter/CommandTable.h"
 #include "testsupport/GameWriter.h"
+#include "tests/blackbox/PlayerProcess.h"
 
 namespace qm::test {
 namespace {
-
-struct PlayerRun {
-  int status = -1;
-  QByteArray out, err;
-};
-
-PlayerRun runPlayer(const QStringList& args, const QString& workDir) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("QT_QPA_PLATFORM");  // --headless must do without it
-  static QTemporaryDir runtime;
-  env.insert("XDG_RUNTIME_DIR", runtime.path());
-  p.setProcessEnvironment(env);
-  p.setWorkingDirectory(workDir);
-  p.start(QM_PLAYER_BINARY, args);
-  PlayerRun r;
-  if (!p.waitForFinished(60000)) {
-    p.kill();
-    p.waitForFinished();
-    return r;
-  }
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
 
 QJsonObject readJson(const QString& path) {
   QFile f(path);
@@ -113,7 +88,7 @@ TEST(CardGameBlackbox, PromptButtonsClickAreasAndTimerPlayedByAReplay) {
       "quit\n");
   replay.close();
 
-  const PlayerRun r = runPlayer(
+  const PlayerOutput r = runPlayer(
       {dir.path(), "--headless", "--replay", replay.fileName(), "--log", "log.jsonl"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   // Every line of the replay found what it acts on.

@@ -1,6 +1,6 @@
 #pragma once
-// Runs the built player binary for the black-box tests of sprites, media and networking: one run
-// to its end, or a run in the background that the test watches through its log file.
+// Runs the built player binary for the black-box tests: one run to its end with any arguments,
+// or a run in the background that the test watches through its log file.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,6 +49,35 @@ inline std::vector<QJsonObject> eventsOf(const std::vector<QJsonObject>& events,
   for (const QJsonObject& e : events)
     if (e["ev"].toString() == QLatin1String(ev)) out.push_back(e);
   return out;
+}
+
+// The player run to its end with args (in workDir when given), its output kept whole. A run
+// still going after waitMs is killed and reported with status -1.
+struct PlayerOutput {
+  int status = -1;
+  QByteArray out, err;
+  qint64 milliseconds = 0;
+};
+
+inline PlayerOutput runPlayer(const QStringList& args, const QString& workDir = {},
+                              int waitMs = 90000) {
+  QProcess p;
+  p.setProcessEnvironment(playerEnvironment());
+  if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+  QElapsedTimer clock;
+  clock.start();
+  p.start(QM_PLAYER_BINARY, args);
+  PlayerOutput r;
+  if (!p.waitForFinished(waitMs)) {
+    p.kill();
+    p.waitForFinished();
+    return r;
+  }
+  r.milliseconds = clock.elapsed();
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
 }
 
 // One player process: GAME_DIR --headless --replay REPLAY --log LOG --timeout SECONDS.

@@ -10,45 +10,19 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "tests/blackbox/PlayerProcess.h"
+
 namespace {
 
-struct PlayerRun {
-  int status = -1;
-  QByteArray out, err;
-};
-
-PlayerRun runPlayer(const QStringList& args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("QT_QPA_PLATFORM");  // --headless must do without it
-  static QTemporaryDir runtime;
-  env.insert("XDG_RUNTIME_DIR", runtime.path());
-  p.setProcessEnvironment(env);
-  p.start(QM_PLAYER_BINARY, args);
-  PlayerRun r;
-  if (!p.waitForFinished(90000)) {
-    p.kill();
-    p.waitForFinished();
-    return r;
-  }
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
-
-std::vector<QJsonObject> logLines(const QByteArray& text) {
-  std::vector<QJsonObject> out;
-  for (const QByteArray& line : text.split('\n'))
-    if (!line.isEmpty()) out.push_back(QJsonDocument::fromJson(line).object());
-  return out;
-}
+using qm::test::logEvents;
+using qm::test::PlayerOutput;
+using qm::test::runPlayer;
 
 TEST(SampleGame, ReplayPlaysEveryCardToTheLastWithoutScriptErrors) {
-  const PlayerRun r = runPlayer({QM_SAMPLE_GAME_DIR, "--headless", "--replay", QM_SAMPLE_REPLAY,
+  const PlayerOutput r = runPlayer({QM_SAMPLE_GAME_DIR, "--headless", "--replay", QM_SAMPLE_REPLAY,
                                  "--log", "-", "--timeout", "60"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString() << r.out.toStdString();
-  const std::vector<QJsonObject> events = logLines(r.out);
+  const std::vector<QJsonObject> events = logEvents(r.out);
   ASSERT_GE(events.size(), 3u) << r.out.toStdString();
   EXPECT_EQ(events.front()["ev"].toString(), "start");
   EXPECT_EQ(events.front()["game"].toString(), "Lantern Island");
@@ -84,9 +58,9 @@ TEST(SampleGame, ReplayPlaysEveryCardToTheLastWithoutScriptErrors) {
 
 TEST(SampleGame, PlayerWithoutGameFolderOpensTheBundledGame) {
   // The build puts the game into Resources beside bin/, the player's default game folder.
-  const PlayerRun r = runPlayer({"--headless", "--log", "-", "--timeout", "30"});
+  const PlayerOutput r = runPlayer({"--headless", "--log", "-", "--timeout", "30"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  const std::vector<QJsonObject> events = logLines(r.out);
+  const std::vector<QJsonObject> events = logEvents(r.out);
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front()["game"].toString(), "Lantern Island");
 }

@@ -14,13 +14,6 @@
 namespace qm::test {
 namespace {
 
-// A script that appends its mark to the text variable "trace".
-uint32_t traceScript(GameWriter& w, const std::string& mark) {
-  return w.script([&w, mark](Script& s) {
-    s.SetString(w.textVar("trace"), w.concat({w.textVar("trace"), w.text(mark + " ")}));
-  });
-}
-
 // A script that fails: its error report ends the game.
 uint32_t failingScript(GameWriter& w) {
   return w.script([](Script& s) { s.cmd(1); });

@@ -17,13 +17,6 @@
 namespace qm::test {
 namespace {
 
-// A script that appends its mark to the text variable "trace".
-uint32_t traceScript(GameWriter& w, const std::string& mark) {
-  return w.script([&w, mark](Script& s) {
-    s.SetString(w.textVar("trace"), w.concat({w.textVar("trace"), w.text(mark + " ")}));
-  });
-}
-
 // Three cards whose open and close scripts, and the game's open script, leave a trace.
 struct TracedGame {
   GameWriter w;

@@ -73,34 +73,6 @@ class CommandHost : public RecordingHost {
 };
 
 // A writer-built game run against the recording command host.
-class CommandGame {
- public:
-  GameWriter w;
-  CommandHost host;
-  std::unique_ptr<GameData> game;
-  std::unique_ptr<Interpreter> in;
-
-  CommandGame() { w.addCard(); }
-
-  void load() {
-    game = LoadGameFromBytes(w.bytes(), QString());
-    in = std::make_unique<Interpreter>(game->globals, host);
-    in->Running = true;
-  }
-  GameGlobals& g() { return game->globals; }
-  ScriptResult run(uint32_t script, const std::string& location = kLoc) {
-    if (!game) load();
-    return in->ExecuteScript(script, location, nullptr);
-  }
-  ScriptResult runScript(const BlockFn& fill, const std::string& location = kLoc) {
-    if (game) ADD_FAILURE() << "scripts built after the first run are not in the loaded game";
-    return run(w.script(fill), location);
-  }
-  double num(const std::string& name) { return g().NumberVariables.at(w.numVarIndex(name)); }
-  const std::string& text(const std::string& name) {
-    return g().StringVariables.at(w.textVarIndex(name));
-  }
-  std::vector<std::string> messages() const { return host.messages(); }
-};
+using CommandGame = BasicTestGame<CommandHost>;
 
 }  // namespace qm::test

@@ -19,12 +19,6 @@
 namespace qm::test {
 namespace {
 
-uint32_t traceScript(GameWriter& w, const std::string& mark) {
-  return w.script([&w, mark](Script& s) {
-    s.SetString(w.textVar("trace"), w.concat({w.textVar("trace"), w.text(mark + " ")}));
-  });
-}
-
 // Every card slot n of card 1 traces "cn", every global slot n traces "gn"; each is one command,
 // so the trace log (--trace) shows one location per script run.
 struct SlotGame {

@@ -68,15 +68,17 @@ class RecordingHost : public ScriptHost {
 
 inline constexpr const char* kLoc = "Card 1, Open Card Event";
 
-// One game: build it with w, then run scripts (the first run loads it).
-class TestGame {
+// One game: build it with w, then run scripts (the first run loads it) against a host of kind
+// Host, which records what the interpreter asks of it.
+template <typename Host>
+class BasicTestGame {
  public:
   GameWriter w;
-  RecordingHost host;
+  Host host;
   std::unique_ptr<GameData> game;
   std::unique_ptr<Interpreter> in;
 
-  TestGame() { w.addCard(); }
+  BasicTestGame() { w.addCard(); }
 
   // Writes and loads the game; the interpreter starts with the game running.
   void load() {
@@ -103,6 +105,8 @@ class TestGame {
   }
   std::vector<std::string> messages() const { return host.messages(); }
 };
+
+using TestGame = BasicTestGame<RecordingHost>;
 
 class InterpreterTest : public ::testing::Test, public TestGame {};
 

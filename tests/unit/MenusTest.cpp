@@ -21,12 +21,6 @@
 namespace qm::test {
 namespace {
 
-uint32_t traceScript(GameWriter& w, const std::string& mark) {
-  return w.script([&w, mark](Script& s) {
-    s.SetString(w.textVar("trace"), w.concat({w.textVar("trace"), w.text(mark + " ")}));
-  });
-}
-
 struct MenuGame {
   DialogsScope dialogs;
   LogCapture log;

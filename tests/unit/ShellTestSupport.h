@@ -101,4 +101,11 @@ class StartedGame {
   std::unique_ptr<PlayerApp> app_;
 };
 
+// A script that appends its mark and a space to the text variable "trace".
+inline uint32_t traceScript(GameWriter& w, const std::string& mark) {
+  return w.script([&w, mark](Script& s) {
+    s.SetString(w.textVar("trace"), w.concat({w.textVar("trace"), w.text(mark + " ")}));
+  });
+}
+
 }  // namespace qm::test

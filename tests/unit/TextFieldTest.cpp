@@ -12,12 +12,6 @@
 namespace qm::test {
 namespace {
 
-uint32_t traceScript(GameWriter& w, const std::string& mark) {
-  return w.script([&w, mark](Script& s) {
-    s.SetString(w.textVar("trace"), w.concat({w.textVar("trace"), w.text(mark + " ")}));
-  });
-}
-
 // Card 1 shows the prompt "Name:"; its input, key-down and key-up scripts and the game's trace.
 struct PromptGame {
   DialogsScope dialogs;

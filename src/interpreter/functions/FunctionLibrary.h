@@ -43,6 +43,11 @@ class Args {
 // first set the exit marker when the function's rules say so.
 void Report(Interpreter& in, const std::string& message, bool markExit);
 
+// AskNumber and AskText: asks a[0] in the prompt with the length limit a[1] (none when missing
+// or negative) and keeps the cancel for the scripts. False when the game stopped while the
+// arguments were evaluated or the prompt was cancelled (or cannot be shown).
+bool AskPrompt(Interpreter& in, Args& a, std::string& answer);
+
 // The entry points' remaining work; the form of a call has been checked by the caller.
 double NumberFunction0(Interpreter& in, uint32_t id);
 double NumberFunction(Interpreter& in, uint32_t id, const uint32_t& argument);

@@ -45,16 +45,8 @@ double pick(double x, double y, bool larger) {
 }
 
 double askNumber(Interpreter& in, Args& a) {
-  const std::string question = a.text(0);
-  int64_t limit = a.count() > 1 ? a.integer(1) : 0;
-  if (a.stopped()) return 0;
-  if (limit < 0) limit = 0;  // no limit rather than a one-character field
   std::string answer;
-  const bool ok =
-      PlatformQueries::CanShowPrompts() &&
-      DialogTools::Prompt(question, std::string(), limit, answer, false, in.host().PromptParent());
-  in.host().SetPromptCancelled(!ok);
-  return ok ? TextOps::Val(answer) : 0;
+  return AskPrompt(in, a, answer) ? TextOps::Val(answer) : 0;
 }
 
 double askChoice(Interpreter& in, Args& a) {
@@ -207,6 +199,18 @@ double ArrayCount(Interpreter& in, uint32_t id, uint32_t arrayIndex) {
 void Report(Interpreter& in, const std::string& message, bool markExit) {
   if (markExit) in.DeathLoc = in.ScriptLocation();
   in.ShowError(in.ScriptLocation(), 0, message);
+}
+
+bool AskPrompt(Interpreter& in, Args& a, std::string& answer) {
+  const std::string question = a.text(0);
+  int64_t limit = a.count() > 1 ? a.integer(1) : 0;
+  if (a.stopped()) return false;
+  if (limit < 0) limit = 0;  // no limit rather than a one-character field
+  const bool ok =
+      PlatformQueries::CanShowPrompts() &&
+      DialogTools::Prompt(question, std::string(), limit, answer, false, in.host().PromptParent());
+  in.host().SetPromptCancelled(!ok);
+  return ok;
 }
 
 }  // namespace qm::functions

@@ -2,7 +2,6 @@
 // fonts, the texts events leave behind, and joining arrays.
 #include <optional>
 
-#include "dialogs/DialogTools.h"
 #include "interpreter/FunctionTable.h"
 #include "interpreter/functions/FunctionLibrary.h"
 #include "interpreter/functions/PlatformQueries.h"
@@ -15,16 +14,8 @@ namespace qm::functions {
 namespace {
 
 std::string askText(Interpreter& in, Args& a) {
-  const std::string question = a.text(0);
-  int64_t limit = a.count() > 1 ? a.integer(1) : 0;
-  if (a.stopped()) return {};
-  if (limit < 0) limit = 0;  // no limit rather than a one-character field
   std::string answer;
-  const bool ok =
-      PlatformQueries::CanShowPrompts() &&
-      DialogTools::Prompt(question, std::string(), limit, answer, false, in.host().PromptParent());
-  in.host().SetPromptCancelled(!ok);
-  return ok ? answer : std::string();
+  return AskPrompt(in, a, answer) ? answer : std::string();
 }
 
 std::string fontName(Interpreter& in, Args& a) {
