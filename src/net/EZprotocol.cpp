@@ -12,6 +12,7 @@
 #include "net/QMSocketGroup.h"
 #include "net/SocketMessages.h"
 #include "platform/EventEdge.h"
+#include "support/Errors.h"
 
 namespace qm {
 
@@ -37,7 +38,14 @@ int64_t lenientCount(const QByteArray& text) {
 // Listens for the one connection of ListenSocket and hands its descriptor to the socket.
 class EZprotocol::OneShotServer : public QTcpServer {
 public:
-  OneShotServer(EZprotocol& owner) : QTcpServer(&owner), owner_(owner) {}
+  OneShotServer(EZprotocol& owner) : QTcpServer(&owner), owner_(owner) {
+    // Failing to accept ends the wait like failing to listen: the socket's error event.
+    connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError code) {
+      if (owner_.listenServer_ != this) return;
+      owner_.stopListening();
+      owner_.postError(int64_t(code));
+    });
+  }
 
 protected:
   void incomingConnection(qintptr descriptor) override {
@@ -52,6 +60,7 @@ private:
 
 EZprotocol::EZprotocol(GameNetwork& network, QObject* parent)
     : QTcpSocket(parent), network_(&network) {
+  network_->enlist(*this);
   setReadBufferSize(kReadBufferBytes);
   connect(this, &QAbstractSocket::connected, this, [this] {
     if (detached_) return;
@@ -86,17 +95,24 @@ void EZprotocol::reportEvent(const SocketEvent& event) {
 
 void EZprotocol::Event_Error(int64_t code) {
   QPointer<EZprotocol> self(this);
+  // An accepted connection that failed is over: its number goes to the next one, however its
+  // error scripts ended.
+  const auto leaveGroup = [&self] {
+    if (!self || self->detached_ || !self->group) return;
+    self->network_->releaseNumber(*self);
+    self->retire();
+  };
   SocketEvent event;
   event.kind = SocketEventKind::Error;
   event.socketID = MyIDnum;
   event.error = code;
-  reportEvent(event);
-  if (!self || detached_) return;
-  // An accepted connection that failed is over: its number goes to the next one.
-  if (group) {
-    network_->releaseNumber(*this);
-    retire();
+  try {
+    reportEvent(event);
+  } catch (...) {
+    leaveGroup();
+    throw;
   }
+  leaveGroup();
 }
 
 void EZprotocol::Event_Connected() {
@@ -118,10 +134,14 @@ void EZprotocol::connected() {
   reportEvent(event);
 }
 
+bool EZprotocol::overBudget() const {
+  return network_->HeldBytes() > network_->HeldBytesBudget();
+}
+
 void EZprotocol::Event_DataAvailable() {
   if (detached_ || receiving_ || announcePending_) return;
   QPointer<EZprotocol> self(this);
-  {
+  try {
     // Cleared however the scripts end, so that a failed script does not silence the socket.
     struct Receiving {
       QPointer<EZprotocol>& socket;
@@ -131,15 +151,37 @@ void EZprotocol::Event_DataAvailable() {
       }
     } receiving(self);
     while (self && !detached_ && bytesAvailable() > 0) {
+      // Every delivery passes here before it is read, also what came while a receipt ran or
+      // before the connection event (Qt announces no delivery during the socket's own receipt).
+      if (overBudget()) {
+        refuseFrame();
+        break;
+      }
       if (rawSocket) {
-        const QByteArray bytes = readAll();
-        commandReceived(std::string(), bytes.toStdString());
+        std::string bytes(size_t(bytesAvailable()), '\0');
+        bytes.resize(size_t(std::max<qint64>(read(bytes.data(), qint64(bytes.size())), 0)));
+        commandReceived(std::string(), std::move(bytes));
       } else if (!readFrame()) {
         break;
       }
     }
+  } catch (const EndException&) {
+    throw;
+  } catch (...) {
+    if (self) deliverRestLater();
+    throw;
   }
   if (self) deliverDeferredError();
+}
+
+void EZprotocol::deliverRestLater() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (detached_) return;
+        AtEventEdge("EZprotocol.Event_DataAvailable", [this] { Event_DataAvailable(); });
+      },
+      Qt::QueuedConnection);
 }
 
 bool EZprotocol::readFrame() {
@@ -162,13 +204,19 @@ bool EZprotocol::readFrame() {
     gotLengths = true;
     if (frameTooLarge()) return refuseFrame();
   }
+  // Fields are read straight into the strings the game gets (no intermediate copy).
+  const auto readField = [this](std::string& field, int64_t length) {
+    field.resize(size_t(length));
+    const qint64 got = length > 0 ? read(field.data(), length) : 0;
+    field.resize(size_t(std::max<qint64>(got, 0)));
+  };
   if (!gotID) {
     if (bytesAvailable() < idLength) return false;
-    id = read(idLength).toStdString();
+    readField(id, idLength);
     gotID = true;
   }
   if (bytesAvailable() < dataLength) return false;
-  data = read(dataLength).toStdString();
+  readField(data, dataLength);
 
   newCommand = true;
   gotID = false;
@@ -176,13 +224,13 @@ bool EZprotocol::readFrame() {
   gotData = false;
   // The frame's fields are cleared before the scripts run: a receipt nested in them starts
   // from a clean state.
-  const std::string frameId = std::move(id);
-  const std::string frameData = std::move(data);
+  std::string frameId = std::move(id);
+  std::string frameData = std::move(data);
   idLength = 0;
   dataLength = 0;
   id.clear();
   data.clear();
-  commandReceived(frameId, frameData);
+  commandReceived(std::move(frameId), std::move(frameData));
   return true;
 }
 
@@ -207,16 +255,29 @@ bool EZprotocol::refuseFrame() {
   // A peer that announces more than the limit is not waited for: the connection ends and the
   // error event follows once the current delivery is over.
   abort();
+  resetFrame();
   if (!deferredError_) deferredError_ = kFrameTooLargeError;
   return false;
 }
 
-void EZprotocol::commandReceived(const std::string& id, const std::string& data) {
+void EZprotocol::resetFrame() {
+  newCommand = true;
+  gotID = false;
+  gotLengths = false;
+  gotData = false;
+  idLength = 0;
+  dataLength = 0;
+  // Gives the memory back, not just the length.
+  std::string().swap(id);
+  std::string().swap(data);
+}
+
+void EZprotocol::commandReceived(std::string id, std::string data) {
   SocketEvent event;
   event.kind = SocketEventKind::Received;
   event.socketID = MyIDnum;
-  event.id = id;
-  event.data = data;
+  event.id = std::move(id);
+  event.data = std::move(data);
   reportEvent(event);
 }
 
@@ -270,6 +331,7 @@ void EZprotocol::writeBytes(std::string_view bytes) {
 void EZprotocol::connectTo(const std::string& host, int64_t port) {
   stopListening();
   if (state() != QAbstractSocket::UnconnectedState) abort();
+  resetFrame();
   deferredError_.reset();
   if (port < 0 || port > 65535) {
     postError(kBadPortError);
@@ -281,6 +343,7 @@ void EZprotocol::connectTo(const std::string& host, int64_t port) {
 std::string EZprotocol::Listen(int64_t port) {
   stopListening();
   if (state() != QAbstractSocket::UnconnectedState) abort();
+  resetFrame();
   deferredError_.reset();
   auto* server = new OneShotServer(*this);
   int64_t failure = -1;
@@ -319,6 +382,8 @@ void EZprotocol::closeConnection() {
 }
 
 bool EZprotocol::adopt(qintptr descriptor) {
+  // On failure Qt has either closed the descriptor itself (it could not make it non-blocking)
+  // or found it invalid: closing it here as well could close a descriptor opened since.
   if (!setSocketDescriptor(descriptor)) return false;
   // Bytes and errors wait for the connection event.
   announcePending_ = true;
@@ -335,7 +400,15 @@ void EZprotocol::announce() {
   announcePending_ = false;
   if (detached_) return;
   QPointer<EZprotocol> self(this);
-  Event_Connected();
+  try {
+    Event_Connected();
+  } catch (const EndException&) {
+    throw;
+  } catch (...) {
+    // Bytes that came with the connection are not left waiting for more.
+    if (self) deliverRestLater();
+    throw;
+  }
   if (!self || detached_) return;
   if (bytesAvailable() > 0) Event_DataAvailable(); // also reports a deferred error
   else deliverDeferredError();
@@ -346,6 +419,7 @@ void EZprotocol::retire() {
   detached_ = true;
   stopListening();
   close();
+  resetFrame();
   if (state() == QAbstractSocket::UnconnectedState) {
     deleteLater();
     return;

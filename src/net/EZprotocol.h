@@ -62,8 +62,9 @@ public:
   virtual void Event_DataAvailable();
   // Writes one frame in a single write.
   virtual void sendCommand(const std::string& id, const std::string& data);
-  // Reports one incoming message to the game.
-  virtual void commandReceived(const std::string& id, const std::string& data);
+  // Reports one incoming message to the game. (Taken by value: a large frame moves on to the
+  // game without another copy.)
+  virtual void commandReceived(std::string id, std::string data);
   // Runs the connection scripts. (Hides QAbstractSocket's signal of the same name: connect to
   // &QAbstractSocket::connected for that.)
   virtual void connected();
@@ -80,6 +81,9 @@ public:
   // Closes the connection (and any listening); the socket may be connected again.
   void closeConnection();
   bool IsConnected() const { return state() == QAbstractSocket::ConnectedState; }
+  // Received bytes this connection holds that scripts have not had yet: the read buffer and an
+  // identifier read ahead of its data.
+  int64_t heldBytes() const { return int64_t(bytesAvailable()) + int64_t(id.size()); }
 
   // The bytes of one frame.
   static QByteArray Frame(std::string_view id, std::string_view data);
@@ -99,11 +103,20 @@ private:
   void retire();
   void stopListening();
   void postError(int64_t code);
+  // All connections together hold more than the network's budget.
+  bool overBudget() const;
   // One step of the frame reader: true when a frame was completed and delivered.
   bool readFrame();
   bool skipToMarker();
   bool frameTooLarge() const;
+  // Ends the connection for a frame or a delivery beyond the limits; the error event follows
+  // once the current delivery is over.
   bool refuseFrame();
+  // Forgets the frame in progress.
+  void resetFrame();
+  // After a failure in the game's scripts (not the quit request): what is still buffered, and a
+  // deferred error, are taken up in a later event instead of waiting for more bytes.
+  void deliverRestLater();
   void onPlatformError(QAbstractSocket::SocketError code);
   void deliverDeferredError();
   void reportEvent(const SocketEvent& event);

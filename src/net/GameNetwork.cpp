@@ -5,13 +5,14 @@
 #include <algorithm>
 
 #include "net/EZprotocol.h"
+#include "net/NetLimits.h"
 #include "net/QMSocketGroup.h"
 #include "net/SocketMessages.h"
 
 namespace qm {
 
 GameNetwork::GameNetwork(SocketListener& listener, QObject* parent)
-    : QObject(parent), listener_(listener) {}
+    : QObject(parent), listener_(listener), heldBudget_(kMaxHeldBytes) {}
 
 GameNetwork::~GameNetwork() {
   // Children go while the table they report to still exists.
@@ -59,9 +60,18 @@ void GameNetwork::releaseNumber(EZprotocol& socket) {
     sockets_[size_t(index)] = nullptr;
 }
 
+void GameNetwork::enlist(EZprotocol& socket) { live_.push_back(&socket); }
+
 void GameNetwork::forget(EZprotocol& socket) {
   for (auto& entry : sockets_)
     if (entry == &socket) entry = nullptr;
+  live_.erase(std::remove(live_.begin(), live_.end(), &socket), live_.end());
+}
+
+int64_t GameNetwork::HeldBytes() const {
+  int64_t total = 0;
+  for (const EZprotocol* socket : live_) total += socket->heldBytes();
+  return total;
 }
 
 std::string GameNetwork::CheckNewGroup(int64_t F, int64_t L, int64_t P) const {
@@ -92,13 +102,14 @@ std::string GameNetwork::OpenSocketGroup(int64_t F, int64_t L, int64_t P, bool r
 }
 
 bool GameNetwork::CloseSocketGroup(int64_t F, int64_t L) {
+  // F and L may be any integer (a NaN argument truncates to the lowest): compare without
+  // subtracting from them.
   const auto found = std::find_if(groups_.begin(), groups_.end(), [&](QMSocketGroup* g) {
-    return g->beginid == F - 1 && g->endid == L - 1;
+    return g->beginid + 1 == F && g->endid + 1 == L;
   });
   if (found == groups_.end()) return false;
   QMSocketGroup* group = *found;
-  group->close();
-  group->KillMembers();
+  group->Shut();
   groups_.erase(found);
   // A script of one of its members may be on the stack.
   group->deleteLater();
@@ -106,7 +117,10 @@ bool GameNetwork::CloseSocketGroup(int64_t F, int64_t L) {
 }
 
 void GameNetwork::CloseAll() {
-  for (QMSocketGroup* group : groups_) group->close();
+  for (QMSocketGroup* group : groups_) {
+    group->close();
+    group->dropUnregistered();
+  }
   for (auto& socket : sockets_)
     if (socket) socket->closeConnection();
 }

@@ -56,6 +56,13 @@ public:
   // The game window's close: every group stops listening and every socket is closed.
   void CloseAll();
 
+  // ---- Memory held for the scripts ----
+  // Received bytes that all connections together hold and have not handed to scripts yet.
+  int64_t HeldBytes() const;
+  // The most HeldBytes may reach (kMaxHeldBytes); tests make it small.
+  int64_t HeldBytesBudget() const { return heldBudget_; }
+  void SetHeldBytesBudget(int64_t bytes) { heldBudget_ = bytes; }
+
   // The address that listening reports: the first IPv4 address of an active interface other
   // than the loopback, else 127.0.0.1.
   static std::string LocalAddressText();
@@ -68,12 +75,16 @@ private:
   int64_t registerInRange(EZprotocol& socket, int64_t beginid, int64_t endid);
   // Empties the entry at index MyIDnum - 1 if it holds this socket.
   void releaseNumber(EZprotocol& socket);
+  // Every socket object of the game, script socket or accepted, registered or not.
+  void enlist(EZprotocol& socket);
   // Called by a dying socket: no entry may keep pointing at it.
   void forget(EZprotocol& socket);
 
   SocketListener& listener_;
   std::array<QPointer<EZprotocol>, kSocketCount> sockets_{};
   std::vector<QMSocketGroup*> groups_;
+  std::vector<EZprotocol*> live_;
+  int64_t heldBudget_;
 };
 
 } // namespace qm

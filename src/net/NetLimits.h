@@ -10,11 +10,18 @@ namespace qm {
 // connection with an error event (kFrameTooLargeError).
 inline constexpr int64_t kMaxFrameBytes = int64_t(64) * 1024 * 1024;
 
+// All connections of a game together hold at most this many received bytes that scripts have not
+// been handed yet (frames in progress, bytes waiting while a receipt runs): a delivery that goes
+// beyond it closes its connection with the same error event as an oversized frame. Four frames of
+// the largest size can be in progress at once; a hundred hostile peers cannot make the player
+// hold a hundred of them.
+inline constexpr int64_t kMaxHeldBytes = int64_t(256) * 1024 * 1024;
+
 // A URL fetch keeps at most this many bytes of the answer (header and body); a longer answer
 // ends the fetch with -3.
 inline constexpr int64_t kMaxFetchBytes = int64_t(64) * 1024 * 1024;
 
-// SocketError after a frame beyond kMaxFrameBytes.
+// SocketError after a frame beyond kMaxFrameBytes or a delivery beyond kMaxHeldBytes.
 inline constexpr int64_t kFrameTooLargeError = QAbstractSocket::DatagramTooLargeError;
 
 // SocketError (or URLError) for a port outside 0..65535, which no connection can use.

@@ -13,7 +13,14 @@
 namespace qm {
 
 QMSocketGroup::QMSocketGroup(GameNetwork& network, QObject* parent)
-    : QTcpServer(parent), network_(network) {}
+    : QTcpServer(parent), network_(network) {
+  // Qt pauses accepting after such an error; stopping keeps the group in the one state a
+  // failed listen leaves, and a repeated failure cannot pile up notices.
+  connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+    close();
+    noticeListenError();
+  });
+}
 
 QMSocketGroup::~QMSocketGroup() {
   close();
@@ -25,12 +32,30 @@ QMSocketGroup::~QMSocketGroup() {
 bool QMSocketGroup::Listen(int64_t port) {
   // The game names no address: listen on every interface.
   if (port >= 0 && port <= 65535 && listen(QHostAddress::Any, quint16(port))) return true;
+  noticeListenError();
+  return false;
+}
+
+void QMSocketGroup::noticeListenError() {
   QTimer::singleShot(0, this, [this] {
     AtEventEdge("QMSocketGroup.Error", [this] {
       network_.listener().SocketMessageBox(SocketMessages::kListenError, false);
     });
   });
-  return false;
+}
+
+void QMSocketGroup::Shut() {
+  close();
+  KillMembers();
+  dropUnregistered();
+}
+
+void QMSocketGroup::dropUnregistered() {
+  waiting_.clear();
+  admitted_.clear();
+  const auto members = findChildren<EZprotocol*>(Qt::FindDirectChildrenOnly);
+  for (EZprotocol* socket : members)
+    if (network_.GameSockets(socket->MyIDnum - 1) != socket) socket->retire();
 }
 
 void QMSocketGroup::KillMembers() {

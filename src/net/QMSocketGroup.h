@@ -37,8 +37,16 @@ public:
   virtual void KillMembers();
 
   // Starts listening on every interface. On failure the listen-error notice follows as a later
-  // event and false is returned.
+  // event and false is returned. A failure to accept later on (the system out of descriptors,
+  // say) gives the same notice and ends the listening: the group stays, as after a failed start.
   bool Listen(int64_t port);
+
+  // Closing the group (SocketGroupClose): stops listening, KillMembers, and drops the
+  // connections that have no number yet, so that none registers or runs a script afterwards.
+  void Shut();
+  // Closes the accepted connections that hold no socket number (waiting for a free one, or
+  // refused for a full range).
+  void dropUnregistered();
 
 protected:
   void incomingConnection(qintptr descriptor) override;
@@ -47,6 +55,8 @@ private:
   // Lets waiting connections in while fewer than the maximum are open; pauses accepting while
   // the group is at its maximum.
   void admitWaiting();
+  // The listen-error notice, as an event of its own.
+  void noticeListenError();
 
   GameNetwork& network_;
   std::deque<QPointer<EZprotocol>> waiting_;

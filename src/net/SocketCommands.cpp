@@ -105,9 +105,11 @@ void groupClose(Args& args, GameNetwork& network) {
   if (!network.CloseSocketGroup(F, L)) args.ReportError(SocketMessages::kInvalidGroupRange, false);
 }
 
-// The socket a number function addresses, or nullptr after its report.
+// The socket a number function addresses, or nullptr after its report (or when the game
+// stopped while the number was evaluated).
 EZprotocol* functionSocket(Args& args, GameNetwork& network, bool mustExist) {
   const int64_t i = functionIndex(args.Number(0));
+  if (!args.Running()) return nullptr;
   if (!validIndex(i)) {
     args.ReportError(SocketMessages::InvalidSocketNumber(numberOfIndex(i)), true);
     return nullptr;
@@ -139,6 +141,7 @@ double SocketConnected(Args& args, GameNetwork& network) {
 
 double SocketExists(Args& args, GameNetwork& network) {
   const int64_t i = functionIndex(args.Number(0));
+  if (!args.Running()) return 0;
   if (!validIndex(i)) {
     args.ReportError(SocketMessages::InvalidSocketNumber(numberOfIndex(i)), true);
     return 0;

@@ -264,6 +264,14 @@ TEST_F(NetSocketCommandsTest, ClosingAGroupNeedsItsExactRange) {
             std::vector<std::string>{"Invalid socket group range."});
   EXPECT_EQ(run(Cmd::SocketGroupClose, {1.0, 6.0}),
             std::vector<std::string>{"Invalid socket group range."});
+  // Numbers that truncate to the lowest integer (NaN, huge negatives) match no group.
+  for (double bad : {std::nan(""), -1e30}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(run(Cmd::SocketGroupClose, {bad, 6.0}),
+              std::vector<std::string>{"Invalid socket group range."});
+    EXPECT_EQ(run(Cmd::SocketGroupClose, {2.0, bad}),
+              std::vector<std::string>{"Invalid socket group range."});
+  }
   ASSERT_EQ(network.SocketGroups().size(), 1u);
   EXPECT_TRUE(network.SocketGroups()[0]->isListening());
   EXPECT_TRUE(run(Cmd::SocketGroupClose, {2.9, 6.5}).empty());
@@ -309,6 +317,17 @@ TEST_F(NetSocketCommandsTest, SocketFunctionsReportWithTheExitMarker) {
   ASSERT_TRUE(listener.waitFor(Kind::Connected, 1));
   ValueArgs a{2.0};
   EXPECT_EQ(NetScript::SocketConnected(a, network), 1);
+
+  // The game stops while the number is evaluated: 0 at once, whatever the number, no report.
+  for (double s : {2.0, 0.0, 1.0}) {
+    SCOPED_TRACE(s);
+    ValueArgs connected{s};
+    EXPECT_EQ(NetScript::SocketConnected(connected.stopAtEvaluation(1), network), 0);
+    EXPECT_TRUE(connected.reports.empty());
+    ValueArgs exists{s};
+    EXPECT_EQ(NetScript::SocketExists(exists.stopAtEvaluation(1), network), 0);
+    EXPECT_TRUE(exists.reports.empty());
+  }
 }
 
 TEST_F(NetSocketCommandsTest, ListenSocketWaitsForOneConnection) {

@@ -246,6 +246,69 @@ TEST_F(ProtocolTest, AFailureInTheGameDoesNotSilenceTheSocket) {
   peer->sendFrame("after", "");
   ASSERT_TRUE(listener.waitFor(Kind::Received, 2));
   EXPECT_EQ(listener.SocketCmdID, "after");
+
+  // What came in the same delivery as the failing frame, and an error that arrived while its
+  // script ran, follow without waiting for more bytes.
+  listener.onEvent = [&](const SocketEvent& e) {
+    if (e.kind != Kind::Received || e.id != "boom again") return;
+    peer->close();
+    serveFor(50);
+    throw IOException("broken");
+  };
+  peer->send(encodeFrame("boom again", "") + encodeFrame("rest", "1"));
+  ASSERT_TRUE(listener.waitFor(Kind::Error, 1));
+  std::vector<std::string> kinds;
+  for (const auto& e : listener.events)
+    kinds.push_back(e.kind == Kind::Error ? "error " + std::to_string(e.error) : e.id);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"", "boom", "after", "boom again", "rest",
+                                             "error 1"}));
+}
+
+TEST_F(ProtocolTest, AllConnectionsTogetherHoldAtMostTheBudget) {
+  network.SetHeldBytesBudget(1000);
+  connectSocket(false);
+  EZprotocol& other = network.CreateSocket(4, false);
+  other.connectTo("127.0.0.1", server.port());
+  std::unique_ptr<Peer> otherPeer = server.accept();
+  ASSERT_TRUE(otherPeer);
+  ASSERT_TRUE(listener.waitFor(Kind::Connected, 2));
+
+  // Socket 3 holds the identifier it read ahead and the data so far: 300 + 200 bytes.
+  const QByteArray id(300, 'i'), data(500, 'd');
+  const QByteArray frame = encodeFrame(id, data);
+  deliver(frame.left(frame.size() - 300));
+  EXPECT_EQ(network.HeldBytes(), 500);
+
+  // Socket 5: within the budget, then beyond it.
+  const QByteArray big = encodeFrame("b", QByteArray(700, 'x'));
+  otherPeer->send(big.left(400));
+  ASSERT_TRUE(waitUntil([&] { return network.HeldBytes() == 500 + 389; }));
+  otherPeer->send(big.mid(400, 200));
+  ASSERT_TRUE(listener.waitFor(Kind::Error, 1));
+  EXPECT_EQ(listener.SocketID, 5);
+  EXPECT_EQ(listener.SocketError, kFrameTooLargeError);
+  EXPECT_TRUE(otherPeer->waitForDisconnect());
+  EXPECT_EQ(network.HeldBytes(), 500);
+
+  // Socket 3 is untouched and completes its frame; nothing is held any more.
+  deliver(frame.right(300));
+  ASSERT_TRUE(listener.waitFor(Kind::Received, 1));
+  EXPECT_EQ(listener.SocketCmdID, id.toStdString());
+  EXPECT_EQ(listener.SocketCmdDATA, data.toStdString());
+  EXPECT_EQ(listener.count(Kind::Error), 1u);
+  EXPECT_EQ(network.HeldBytes(), 0);
+
+  // Bytes that arrive while the socket's own receipt runs are checked once it returns.
+  listener.onEvent = [&](const SocketEvent& e) {
+    if (e.kind != Kind::Received || e.id != "fill") return;
+    peer->send(encodeFrame("x", QByteArray(2000, 'y')).left(1500));
+    serveFor(50);
+  };
+  peer->sendFrame("fill", "");
+  ASSERT_TRUE(listener.waitFor(Kind::Error, 2));
+  EXPECT_EQ(listener.SocketID, 3);
+  EXPECT_EQ(listener.SocketError, kFrameTooLargeError);
+  EXPECT_EQ(network.HeldBytes(), 0);
 }
 
 TEST_F(ProtocolTest, FramesBeyondTheLimitCloseTheConnectionWithAnErrorEvent) {

@@ -1,12 +1,19 @@
 // Socket groups against real peers on 127.0.0.1: numbers handed out lowest first and freed by
 // errors, the group's mode, the full range, the maximum of open connections, closing by exact
 // range and the listen error.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "net/EZprotocol.h"
 #include "net/GameNetwork.h"
 #include "net/QMSocketGroup.h"
 #include "platform/QuitRequest.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/Errors.h"
 #include "unit/NetTestPeer.h"
 
 namespace qm::test {
@@ -86,6 +93,22 @@ TEST_F(SocketGroupTest, ConnectionsTakeTheLowestFreeNumberAndErrorsFreeIt) {
   EXPECT_EQ(frame->second, "there");
 }
 
+TEST_F(SocketGroupTest, AFailureInTheErrorScriptsStillFreesTheNumber) {
+  // The failure is shown with the unexpected-error dialog; the number must not stay taken.
+  ScopedDialogs dialogs(std::make_unique<ScriptedDialogs>());
+  open(1, 2);
+  join();
+  listener.onEvent = [](const SocketEvent& e) {
+    if (e.kind == Kind::Error) throw IOException("broken");
+  };
+  peers[0]->close();
+  ASSERT_TRUE(listener.waitFor(Kind::Error, 1));
+  EXPECT_FALSE(network.GameSockets(0));
+  listener.onEvent = nullptr;
+  join();
+  EXPECT_EQ(lastConnectedID(), 1);
+}
+
 TEST_F(SocketGroupTest, DirectGroupsMakeDirectSockets) {
   open(1, 2, true);
   Peer& peer = join();
@@ -149,6 +172,85 @@ TEST_F(SocketGroupTest, GroupsCloseOnlyByTheirExactRange) {
   EXPECT_EQ(listener.count(Kind::Error), 0u);
   Peer late;
   EXPECT_FALSE(late.connectTo(port, 1000));
+}
+
+TEST_F(SocketGroupTest, AClosedGroupRegistersNoConnectionStillToBeAnnounced) {
+  open(1, 3);
+  // Two connections accepted together: both connection events are queued before either runs.
+  Peer first, second;
+  ASSERT_TRUE(first.connectTo(port));
+  ASSERT_TRUE(second.connectTo(port));
+  // The first connection's script closes the group.
+  listener.onEvent = [&](const SocketEvent& e) {
+    if (e.kind == Kind::Connected) {
+      EXPECT_TRUE(network.CloseSocketGroup(1, 3));
+    }
+  };
+  ASSERT_TRUE(listener.waitFor(Kind::Connected, 1));
+  EXPECT_TRUE(first.waitForDisconnect());
+  EXPECT_TRUE(second.waitForDisconnect());
+  serveFor(20);
+  EXPECT_EQ(listener.count(Kind::Connected), 1u);
+  for (int64_t index = 0; index < 3; ++index) EXPECT_FALSE(network.GameSockets(index));
+}
+
+// Fills the process's descriptor table while it lives, so that the next accept fails.
+class DescriptorsExhausted {
+public:
+  DescriptorsExhausted() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ::close(lowestFree);
+    rlimit tight = saved_;
+    tight.rlim_cur = rlim_t(lowestFree);
+    ::setrlimit(RLIMIT_NOFILE, &tight);
+  }
+  ~DescriptorsExhausted() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+  rlimit saved_{};
+};
+
+// A connection made with a descriptor opened beforehand (none can be opened meanwhile).
+struct RawClient {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ~RawClient() { ::close(fd); }
+  bool connectTo(int64_t port) const {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(port));
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+};
+
+TEST_F(SocketGroupTest, AFailureToAcceptEndsTheListening) {
+  // A group: the listen-error notice; the group stays, not listening.
+  {
+    open(1, 2);
+    RawClient client;
+    DescriptorsExhausted full;
+    ASSERT_TRUE(client.connectTo(port));
+    ASSERT_TRUE(waitUntil([&] { return !listener.messageBoxes.empty(); }));
+  }
+  EXPECT_EQ(listener.messageBoxes, std::vector<std::string>{"Listen error!"});
+  ASSERT_EQ(network.SocketGroups().size(), 1u);
+  EXPECT_FALSE(network.SocketGroups()[0]->isListening());
+  EXPECT_EQ(listener.count(Kind::Connected), 0u);
+
+  // ListenSocket: the socket's error event.
+  {
+    EZprotocol& socket = network.CreateSocket(6, false);
+    const int64_t listenPort = freePort();
+    socket.Listen(listenPort);
+    RawClient client;
+    DescriptorsExhausted full;
+    ASSERT_TRUE(client.connectTo(listenPort));
+    ASSERT_TRUE(listener.waitFor(Kind::Error, 1));
+  }
+  EXPECT_EQ(listener.SocketID, 7);
+  EXPECT_EQ(listener.SocketError, QAbstractSocket::SocketResourceError);
+  EXPECT_EQ(listener.messageBoxes.size(), 1u);
 }
 
 TEST_F(SocketGroupTest, KillMembersClosesEverySocketInTheRange) {

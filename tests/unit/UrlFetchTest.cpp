@@ -1,6 +1,7 @@
 // FetchURL against a small HTTP server on its own thread (the fetch blocks the test's thread and
 // serves no events): URL parsing, the request bytes, the outcome codes and the size limit.
 #include <gtest/gtest.h>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -228,6 +229,17 @@ TEST(UrlFetchTest, TheTimeLimitCoversConnectingAndReading) {
     EXPECT_GE(took, std::chrono::milliseconds(1000));
     EXPECT_LT(took, std::chrono::milliseconds(3000));
   }
+}
+
+TEST(UrlFetchTest, TheFetchServesNoEventsWhileItWaits) {
+  HttpServer server("HTTP/1.0 200 OK\r\n\r\npartial", HttpServer::After::Stall);
+  bool fired = false;
+  QTimer::singleShot(0, [&fired] { fired = true; });
+  int64_t err = 0;
+  EXPECT_EQ(_GETURL(server.url("/"), 0, err), "");
+  EXPECT_LT(err, 0);
+  EXPECT_FALSE(fired) << "a timer ran during the fetch";
+  EXPECT_TRUE(waitUntil([&] { return fired; }));
 }
 
 TEST(UrlFetchTest, AnswersBeyondTheKeptSizeGiveMinusThree) {
