@@ -26,14 +26,19 @@ QMSprite* LiveSprites::At(int64_t n) const {
   return GameSprites[size_t(n)].get();
 }
 
-void LiveSprites::Create(int64_t n, std::unique_ptr<QMSprite> sprite) {
+SpriteSlot LiveSprites::Hold(int64_t n) const {
+  if (n < 1 || n >= int64_t(GameSprites.size())) return nullptr;
+  return GameSprites[size_t(n)];
+}
+
+void LiveSprites::Create(int64_t n, SpriteSlot sprite) {
   assert(n >= 1 && n <= kLastSlot);
   if (int64_t(GameSprites.size()) <= n) GameSprites.resize(size_t(kLastSlot) + 1);
   GameSprites[size_t(n)] = std::move(sprite);
   if (HighestSprite < n) HighestSprite = n;
 }
 
-void LiveSprites::Replace(int64_t n, std::unique_ptr<QMSprite> sprite) {
+void LiveSprites::Replace(int64_t n, SpriteSlot sprite) {
   assert(n >= 1 && n <= kLastSlot);
   if (int64_t(GameSprites.size()) <= n) GameSprites.resize(size_t(kLastSlot) + 1);
   GameSprites[size_t(n)] = std::move(sprite);

@@ -19,11 +19,17 @@ int64_t SpriteCount(const SpriteLibrary& Sprites);
 // object, not a copy. nullptr when no name matches.
 const QMSprite* GetSprite(const SpriteLibrary& Sprites, std::string_view name);
 
+// A live sprite slot. Shared so that a command or function that has found a sprite can hold it
+// while it evaluates further parameters: those may run a method, or a prompt's nested event loop
+// whose timer script deletes or replaces the sprite. The holder then goes on with a detached
+// sprite that nothing draws.
+using SpriteSlot = std::shared_ptr<QMSprite>;
+
 struct LiveSprites {
   static constexpr int64_t kLastSlot = 1000;
 
   // Slot 0 only until Open(); slots 0..1000 after it. Slot 0 is never used.
-  std::vector<std::unique_ptr<QMSprite>> GameSprites = std::vector<std::unique_ptr<QMSprite>>(1);
+  std::vector<SpriteSlot> GameSprites = std::vector<SpriteSlot>(1);
   // Upper bound of the drawing loop: raised to n when slot n is created above it, lowered by one
   // when slot HighestSprite itself is deleted. At least the highest occupied slot, maybe higher.
   int64_t HighestSprite = 0;
@@ -32,11 +38,14 @@ struct LiveSprites {
   void Open();
   // The sprite in slot n; nullptr for an empty slot or an n outside 1..1000.
   QMSprite* At(int64_t n) const;
+  // The sprite in slot n, held for as long as the caller keeps it (see SpriteSlot); empty for
+  // an empty slot or an n outside 1..1000.
+  SpriteSlot Hold(int64_t n) const;
   // Create: slot n (1..1000) takes the sprite, replacing any that was there; HighestSprite
   // rises to n when below it.
-  void Create(int64_t n, std::unique_ptr<QMSprite> sprite);
+  void Create(int64_t n, SpriteSlot sprite);
   // Replace: slot n takes the sprite; HighestSprite is not touched.
-  void Replace(int64_t n, std::unique_ptr<QMSprite> sprite);
+  void Replace(int64_t n, SpriteSlot sprite);
   // Delete: the sprite's Final is released and TimeToDraw cleared, the slot emptied; when n is
   // HighestSprite it becomes n - 1. An empty or invalid slot is left alone.
   void Delete(int64_t n);

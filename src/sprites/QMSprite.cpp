@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "sprites/PictureEffects.h"
 #include "sprites/SpriteRendering.h"
@@ -16,22 +17,81 @@ namespace qm {
 namespace {
 
 constexpr QImage::Format kAlphaFormat = QImage::Format_ARGB32_Premultiplied;
-// Largest side and area of a prepared picture; beyond them a picture counts as one that cannot be
-// created (QImage's own limits are near these, and nothing larger is ever drawn usefully).
+// Largest side of a prepared picture (QImage's own limit is near it).
 constexpr int64_t kMaxSide = 1 << 20;
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
-// A new fully transparent picture; null for a width or height below 1.
-QImage newPicture(int64_t width, int64_t height) {
-  if (width < 1 || height < 1) return {};
-  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
-    throw OutOfMemoryException("a sprite picture of " + std::to_string(width) + " x " +
-                               std::to_string(height) + " pixels");
-  QImage picture(int(width), int(height), kAlphaFormat);
-  if (picture.isNull()) throw OutOfMemoryException("no memory for a sprite picture");
-  picture.fill(Qt::transparent);
-  return picture;
+int64_t budgetInForce = kSpritePictureBudget;
+int64_t pixelsHeld = 0;
+
+int64_t pixelsOf(const QImage& picture) {
+  return int64_t(picture.width()) * picture.height();
 }
+
+}  // namespace
+
+// What one preparation may still allocate: the budget less the pictures of every other sprite,
+// less what this preparation has made so far.
+class PictureBudget {
+ public:
+  explicit PictureBudget(int64_t available) : available_(available) {}
+
+  bool allows(int64_t pixels) const { return pixels <= available_; }
+  // Counts a picture made or kept without newPicture.
+  void take(int64_t pixels) {
+    if (!allows(pixels))
+      throw OutOfMemoryException("sprite pictures beyond their budget of " +
+                                 std::to_string(budgetInForce) + " pixels");
+    available_ -= pixels;
+  }
+  // A new fully transparent picture; null for a width or height below 1.
+  QImage newPicture(int64_t width, int64_t height) {
+    if (width < 1 || height < 1) return {};
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxSpritePicturePixels)
+      throw OutOfMemoryException("a sprite picture of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels");
+    take(width * height);
+    QImage picture(int(width), int(height), kAlphaFormat);
+    if (picture.isNull()) throw OutOfMemoryException("no memory for a sprite picture");
+    picture.fill(Qt::transparent);
+    return picture;
+  }
+
+ private:
+  int64_t available_;
+};
+
+int64_t SpritePicturePixelsHeld() {
+  return pixelsHeld;
+}
+
+int64_t SetSpritePictureBudget(int64_t pixels) {
+  return std::exchange(budgetInForce, pixels);
+}
+
+QMSprite::HeldPixels::~HeldPixels() {
+  pixelsHeld -= n;
+}
+
+int64_t QMSprite::picturesHeld() const {
+  const QImage* pictures[] = {&CutPicture, &Final, &FinalPixmap.picture, &Faded.picture};
+  qint64 seen[std::size(pictures) + 1] = {MyAlphaPicture.cacheKey()};
+  size_t known = MyAlphaPicture.isNull() ? 0 : 1;
+  int64_t total = 0;
+  for (const QImage* p : pictures) {
+    if (p->isNull() || std::find(seen, seen + known, p->cacheKey()) != seen + known) continue;
+    seen[known++] = p->cacheKey();
+    total += pixelsOf(*p);
+  }
+  return total;
+}
+
+void QMSprite::countHeldPixels() {
+  const int64_t now = picturesHeld();
+  pixelsHeld += now - held_.n;
+  held_.n = now;
+}
+
+namespace {
 
 // The scaled size: the integer part of the larger of scale / 100 * size and 1.
 int64_t scaledSide(double scale, int size) {
@@ -47,7 +107,7 @@ int clampToInt(int64_t v) {
 
 // Final turned by degrees about its centre. The turned picture's size keeps the parity of the
 // unturned one so that both centres fall on the same pixel grid point.
-RotatedPicture rotate(const QImage& picture, double degrees) {
+RotatedPicture rotate(const QImage& picture, double degrees, PictureBudget& budget) {
   RotatedPicture r;
   r.radians = 3.141592653589793 * degrees / 180;
   if (picture.isNull()) return r;
@@ -64,7 +124,7 @@ RotatedPicture rotate(const QImage& picture, double degrees) {
     return n;
   };
   const int64_t rw = side(w * c + h * s, w), rh = side(w * s + h * c, h);
-  r.picture = newPicture(rw, rh);
+  r.picture = budget.newPicture(rw, rh);
   {
     QPainter g(&r.picture);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -124,11 +184,20 @@ void QMSprite::GenerateAlpha() {
 }
 
 void QMSprite::PreparePicture() {
+  // The pictures this sprite holds are counted again however the preparation ends.
+  struct Recount {
+    QMSprite& s;
+    ~Recount() { s.countHeldPixels(); }
+  } recount{*this};
+  PictureBudget budget(budgetInForce - (pixelsHeld - held_.n));
+
   // 1. Cut-out. A CutPicture of the right size is reused as it is, so re-preparing draws the
   // source over the previous cut once more.
   if (cutwidth > 0 && cutheight > 0) {
     if (CutPicture.isNull() || CutPicture.width() != cutwidth || CutPicture.height() != cutheight)
-      CutPicture = newPicture(cutwidth, cutheight);
+      CutPicture = budget.newPicture(cutwidth, cutheight);
+    else
+      budget.take(pixelsOf(CutPicture));
     QPainter g(&CutPicture);
     g.drawImage(-clampToInt(xcut), -clampToInt(ycut), MyAlphaPicture);
   } else {
@@ -141,7 +210,7 @@ void QMSprite::PreparePicture() {
     const int w = CutPicture.width(), h = CutPicture.height();
     if (xScale != 100 || yscale != 100) {
       const int64_t sw = scaledSide(xScale, w), sh = scaledSide(yscale, h);
-      n = newPicture(sw, sh);
+      n = budget.newPicture(sw, sh);
       {
         QPainter g(&n);
         g.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -150,9 +219,19 @@ void QMSprite::PreparePicture() {
     } else {
       n = CutPicture.convertToFormat(kAlphaFormat);
     }
-    if (tintvalue >= 1) n = GameMethods::wfxTint(n, tintcolor, tintvalue, 0);
-    if (XFlipped) n = GameMethods::wfxFlipHoriz(n, 0);
-    if (YFlipped) n = GameMethods::wfxFlipVert(n, 0);
+    // Each effect makes a new picture of the same size.
+    if (tintvalue >= 1) {
+      budget.take(pixelsOf(n));
+      n = GameMethods::wfxTint(n, tintcolor, tintvalue, 0);
+    }
+    if (XFlipped) {
+      budget.take(pixelsOf(n));
+      n = GameMethods::wfxFlipHoriz(n, 0);
+    }
+    if (YFlipped) {
+      budget.take(pixelsOf(n));
+      n = GameMethods::wfxFlipVert(n, 0);
+    }
   }
 
   // 3. Tiling. A count of 1 or less in one direction with more than 1 in the other leaves no
@@ -161,7 +240,7 @@ void QMSprite::PreparePicture() {
     const int64_t w = n.width(), h = n.height();
     const int64_t columns = std::clamp<int64_t>(xrepeat, 0, kMaxSide + 1);
     const int64_t rows = std::clamp<int64_t>(yrepeat, 0, kMaxSide + 1);
-    QImage tiled = newPicture(w * columns, h * rows);
+    QImage tiled = budget.newPicture(w * columns, h * rows);
     if (!tiled.isNull()) {
       // Every tile lands on untouched transparent pixels, so copying equals drawing over.
       QPainter g(&tiled);
@@ -175,11 +254,19 @@ void QMSprite::PreparePicture() {
   }
 
   // 4. Rotation. At 0 the last turned picture is kept but not drawn.
-  if (rotation != 0) FinalPixmap = rotate(Final, rotation);
-  PrepareFade();
+  if (rotation != 0) FinalPixmap = rotate(Final, rotation, budget);
+  prepareFade(budget);
 }
 
 void QMSprite::PrepareFade() {
+  // Room for the faded copy: the budget less every picture held but the present faded copy.
+  const int64_t faded = pixelsOf(Faded.picture);
+  PictureBudget budget(budgetInForce - (pixelsHeld - held_.n) - (held_.n - faded));
+  prepareFade(budget);
+  countHeldPixels();
+}
+
+void QMSprite::prepareFade(PictureBudget& budget) {
   const QImage& source = DrawnPicture();
   const double opacity = OpacityForFade(fade);
   // Fully opaque and fully transparent sprites need no faded copy.
@@ -188,7 +275,12 @@ void QMSprite::PrepareFade() {
     return;
   }
   if (Faded.fade == fade && Faded.source == source.cacheKey() && !Faded.picture.isNull()) return;
-  QImage picture = newPicture(source.width(), source.height());
+  // Without room for a copy, painting fades while drawing: slower, the same pixels.
+  if (pixelsOf(source) > kMaxSpritePicturePixels || !budget.allows(pixelsOf(source))) {
+    Faded = {};
+    return;
+  }
+  QImage picture = budget.newPicture(source.width(), source.height());
   {
     QPainter g(&picture);
     g.setOpacity(opacity);

@@ -32,6 +32,21 @@ struct FadedPicture {
   qint64 source = 0;  // cacheKey of the picture it was made from
 };
 
+// Memory limits of prepared sprite pictures, counted in pixels of 4 bytes. One picture (a
+// cut-out, a scaled, tinted, mirrored, tiled, turned or faded picture) has at most
+// kMaxSpritePicturePixels; the pictures all sprites hold, together with those a preparation makes
+// on its way, at most the budget. Beyond either, PreparePicture throws OutOfMemoryException,
+// which the command that prepared reports as a script error. Without such a bound, 1000 live
+// sprites could ask for far more memory than any machine has.
+inline constexpr int64_t kMaxSpritePicturePixels = int64_t(1) << 26;  // 256 MiB
+inline constexpr int64_t kSpritePictureBudget = int64_t(1) << 28;     // 1 GiB
+// The pixels the prepared pictures of all sprites hold now.
+int64_t SpritePicturePixelsHeld();
+// Sets the total budget (tests use a small one); returns the one it replaces.
+int64_t SetSpritePictureBudget(int64_t pixels);
+
+class PictureBudget;
+
 class QMSprite {
  public:
   QMSprite() { Constructor(); }
@@ -94,8 +109,28 @@ class QMSprite {
   // The picture painting draws: Final, or the turned picture while rotation is not 0.
   const QImage& DrawnPicture() const { return rotation == 0 ? Final : FinalPixmap.picture; }
   // Remakes Faded for the present fade and drawn picture (PreparePicture ends with it; the fade
-  // command calls it after changing fade).
+  // command calls it after changing fade). When the budget has no room for the faded copy there
+  // is none, and painting fades the sprite while drawing it: the same pixels.
   void PrepareFade();
+
+ private:
+  // The pixels of this sprite's prepared pictures that SpritePicturePixelsHeld counts. A copy
+  // starts with none counted and counts its own once it is prepared.
+  struct HeldPixels {
+    int64_t n = 0;
+    HeldPixels() = default;
+    HeldPixels(const HeldPixels&) {}
+    HeldPixels& operator=(const HeldPixels&) { return *this; }
+    ~HeldPixels();
+  };
+  HeldPixels held_;
+
+  // The pixels of the prepared pictures (CutPicture, Final, FinalPixmap, Faded), each picture
+  // counted once however many of them share it, the library's MyAlphaPicture not at all.
+  int64_t picturesHeld() const;
+  // Brings held_ and the total up to date with the pictures held now.
+  void countHeldPixels();
+  void prepareFade(PictureBudget& budget);
 };
 
 }  // namespace qm

@@ -66,8 +66,9 @@ class SpriteCommand {
     return true;
   }
 
-  QMSprite* needSprite() {
-    QMSprite* s = t_.sprites.At(slot_);
+  // The sprite in the slot, held for the rest of the command (see SpriteSlot).
+  SpriteSlot needSprite() {
+    SpriteSlot s = t_.sprites.Hold(slot_);
     if (!s) p_.Report("Uninitialized sprite.");
     return s;
   }
@@ -115,8 +116,8 @@ class SpriteCommand {
     if (!p_.Running()) return;
     const QMSprite* l = librarySprite(name);
     if (!l) return;
-    std::unique_ptr<QMSprite> s = l->Clone();
-    const QMSprite* o = needSprite();
+    const SpriteSlot s = l->Clone();
+    const SpriteSlot o = needSprite();
     if (!o) return;
     s->xScale = o->xScale;
     s->yscale = o->yscale;
@@ -137,11 +138,10 @@ class SpriteCommand {
       if (!number(count == 3 ? 2 : 6, flag)) return;
       noRepaint = flag == 1;
     }
-    QMSprite& placed = *s;
-    t_.sprites.Replace(slot_, std::move(s));
-    placed.PreparePicture();
-    placed.hidden = false;
-    placed.TimeToDraw = true;
+    t_.sprites.Replace(slot_, s);
+    s->PreparePicture();
+    s->hidden = false;
+    s->TimeToDraw = true;
     if (!noRepaint) repaint();
   }
 
@@ -151,7 +151,7 @@ class SpriteCommand {
     double v1, v2 = 0;
     if (!number(1, v1)) return;
     if (twoValues && !number(2, v2)) return;
-    QMSprite* s = needSprite();
+    const SpriteSlot s = needSprite();
     if (!s) return;
     s->TimeToDraw = true;
     switch (code) {
@@ -214,7 +214,7 @@ class SpriteCommand {
 
   // Codes 67 to 69: the slot is looked up before anything else is evaluated.
   void showHideDelete(Cmd code) {
-    QMSprite* s = needSprite();
+    const SpriteSlot s = needSprite();
     if (!s) return;
     if (code == Cmd::SpriteDelete)
       t_.sprites.Delete(slot_);
@@ -223,8 +223,9 @@ class SpriteCommand {
     repaintUnlessFlag(1);
   }
 
+  // The colour and strength may run methods that delete the sprite: it is held (needSprite).
   void tint() {
-    QMSprite* s = needSprite();
+    const SpriteSlot s = needSprite();
     if (!s) return;
     // No running check between the three components.
     const int64_t red = truncToInt64(p_.Number(1));

@@ -38,17 +38,18 @@ class SpriteFunction {
   }
 
  private:
-  // Argument k as a valid sprite; nullptr (after the report, if any) otherwise.
-  const QMSprite* sprite(size_t k) {
+  // Argument k as a valid sprite, held for the rest of the call: later arguments may run a method
+  // that deletes it (see SpriteSlot). Empty (after the report, if any) otherwise.
+  SpriteSlot sprite(size_t k) {
     const int64_t n = truncToInt64(a_.Number(k));
     if (!a_.Running()) return nullptr;
-    const QMSprite* s = s_.At(n);
+    SpriteSlot s = s_.Hold(n);
     if (!s) a_.Report("Invalid sprite number: " + std::to_string(n));
     return s;
   }
 
   double property(uint32_t id) {
-    const QMSprite* s = sprite(0);
+    const SpriteSlot s = sprite(0);
     if (!s) return 0;
     switch (NumFn(id)) {
       case NumFn::SpriteWidth: return s->Final.width();
@@ -66,9 +67,9 @@ class SpriteFunction {
   }
 
   double overlap() {
-    const QMSprite* a = sprite(0);
+    const SpriteSlot a = sprite(0);
     if (!a) return 0;
-    const QMSprite* b = sprite(1);
+    const SpriteSlot b = sprite(1);
     if (!b) return 0;
     const double ax = double(a->x), ay = double(a->y), aw = a->Final.width(),
                  ah = a->Final.height();
@@ -79,7 +80,7 @@ class SpriteFunction {
 
   // All edges exclusive; y is evaluated only when x lies inside.
   double contains() {
-    const QMSprite* s = sprite(0);
+    const SpriteSlot s = sprite(0);
     if (!s) return 0;
     const double px = a_.Number(1);
     if (!a_.Running()) return 0;
@@ -91,7 +92,7 @@ class SpriteFunction {
   }
 
   double opacityAt() {
-    const QMSprite* s = sprite(0);
+    const SpriteSlot s = sprite(0);
     if (!s) return 0;
     if (s->Final.isNull()) {
       a_.Report("Missing sprite mask.");
@@ -102,11 +103,8 @@ class SpriteFunction {
     if (!a_.Running()) return 0;
     const double py = a_.Number(2);
     if (!a_.Running()) return 0;
-    int64_t rx, ry;  // relative to the sprite; a difference beyond 64 bits lies outside it
-    if (__builtin_sub_overflow(truncToInt64(px), s->x, &rx) ||
-        __builtin_sub_overflow(truncToInt64(py), s->y, &ry))
-      return 0;
-    return OpacityAt(*s, rx, ry);
+    // The point relative to the sprite, made an integer after the subtraction.
+    return OpacityAt(*s, truncToInt64(px - double(s->x)), truncToInt64(py - double(s->y)));
   }
 
   CommandParams& a_;

@@ -21,7 +21,8 @@ double SpriteNumberFunction(uint32_t id, CommandParams& args, const LiveSprites&
 
 // SpriteOpacityAt reads the prepared picture's alpha channel as its mask: the opacity in percent
 // (alpha / 2.55, not rounded) of Final's pixel at (px, py), relative to the sprite's top-left
-// corner. Points outside the picture are fully transparent (0).
+// corner (the function subtracts the sprite's position from the script's point first and then
+// truncates). Points outside the picture are fully transparent (0).
 double OpacityAt(const QMSprite& sprite, int64_t px, int64_t py);
 
 }  // namespace qm

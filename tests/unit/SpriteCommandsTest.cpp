@@ -406,10 +406,27 @@ TEST_F(SpriteFunctionsTest, OpacityAtReadsThePreparedAlpha) {
   run(Cmd::SpriteCreate, {1.0, std::string("Half")});
   run(Cmd::SpriteMoveTo, {1.0, 10.0, 20.0});
 
-  EXPECT_DOUBLE_EQ(call(NumFn::SpriteOpacityAt, {1.0, 10.0, 20.0}), 255 / 2.55);  // black: 100
-  EXPECT_DOUBLE_EQ(call(NumFn::SpriteOpacityAt, {1.0, 11.5, 20.0}), 170 / 2.55);
-  EXPECT_DOUBLE_EQ(call(NumFn::SpriteOpacityAt, {1.0, 13.0, 20.0}), 0);  // white
-  EXPECT_DOUBLE_EQ(call(NumFn::SpriteOpacityAt, {1.0, 14.0, 20.0}), 0);  // outside
+  // The mask point is (x - sprite x, y - sprite y) made an integer: subtracted first, then
+  // truncated, so a point just left of or above the sprite still reads its first column or row.
+  struct Case {
+    double spriteX, x, y, opacity;
+  };
+  const Case cases[] = {
+      {10, 10, 20, 255 / 2.55},  // black: 100
+      {10, 11.5, 20, 170 / 2.55},
+      {10, 13, 20, 0},  // white
+      {10, 14, 20, 0},  // outside
+      {10, 9.5, 20, 255 / 2.55},
+      {10, 10, 19.5, 255 / 2.55},
+      {10, 9, 20, 0},
+      {-10, -8.5, 20, 170 / 2.55},
+      {-10, -10.5, 20.7, 255 / 2.55},
+  };
+  for (const Case& c : cases) {
+    run(Cmd::SpriteMoveTo, {1.0, c.spriteX, 20.0});
+    EXPECT_DOUBLE_EQ(call(NumFn::SpriteOpacityAt, {1.0, c.x, c.y}), c.opacity)
+        << c.spriteX << ": " << c.x << ", " << c.y;
+  }
 
   FakeParams* p;
   run(Cmd::SpriteHide, {1.0});

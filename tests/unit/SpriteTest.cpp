@@ -113,6 +113,54 @@ TEST(Sprite, PreparedSizes) {
   EXPECT_THROW(huge->PreparePicture(), OutOfMemoryException);
 }
 
+TEST(Sprite, PreparedPicturesStayWithinTheMemoryBudget) {
+  // A budget of 10,000 pixels above what is held now stands for the real one.
+  const int64_t before = SpritePicturePixelsHeld();
+  struct Budget {
+    int64_t old;
+    ~Budget() { SetSpritePictureBudget(old); }
+  } restore{SetSpritePictureBudget(before + 10000)};
+  auto tiled = [](int64_t columns) {
+    auto s = liveSprite(solid(40, 40, Qt::red), 0, 0);
+    s->xrepeat = columns;
+    s->yrepeat = 2;
+    return s;
+  };
+  // An untransformed sprite draws the library's own picture: it holds nothing of its own.
+  auto plain = liveSprite(solid(40, 40, Qt::red), 0, 0);
+  EXPECT_EQ(SpritePicturePixelsHeld(), before);
+
+  auto a = tiled(2);  // 80 x 80
+  a->PreparePicture();
+  auto b = tiled(1);  // 40 x 80
+  b->PreparePicture();
+  EXPECT_EQ(SpritePicturePixelsHeld(), before + 6400 + 3200);
+  auto c = tiled(1);
+  EXPECT_THROW(c->PreparePicture(), OutOfMemoryException);
+  EXPECT_EQ(SpritePicturePixelsHeld(), before + 9600);
+  // Preparing a sprite again counts its old pictures once, not twice.
+  EXPECT_NO_THROW(a->PreparePicture());
+  // No room for a faded copy is no error: the sprite is faded while drawn.
+  b->fade = 128;
+  b->PrepareFade();
+  EXPECT_TRUE(b->Faded.picture.isNull());
+  a.reset();
+  EXPECT_NO_THROW(c->PreparePicture());
+  b->PrepareFade();
+  EXPECT_FALSE(b->Faded.picture.isNull());
+  EXPECT_EQ(SpritePicturePixelsHeld(), before + 3 * 3200);
+  b.reset();
+  c.reset();
+  EXPECT_EQ(SpritePicturePixelsHeld(), before);
+
+  // One picture has at most 2^26 pixels whatever the budget.
+  SetSpritePictureBudget(int64_t(1) << 40);
+  auto wide = liveSprite(solid(1, 1, Qt::red), 0, 0);
+  wide->xrepeat = 8193;
+  wide->yrepeat = 8192;
+  EXPECT_THROW(wide->PreparePicture(), OutOfMemoryException);
+}
+
 TEST(Sprite, ExtremeValuesGiveDefinedPictures) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const int64_t lowest = std::numeric_limits<int64_t>::min();

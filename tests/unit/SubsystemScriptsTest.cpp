@@ -112,16 +112,21 @@ TEST_F(SubsystemScripts, SpriteFunctionsAnswerThroughScripts) {
   const Script make = w.script([&](Script& s) {
     s.cmd(Cmd::SpriteCreate, {w.num(1), w.text("Ball")});
     s.cmd(Cmd::SpriteSetScale, {w.num(1), w.num(200)});
+    s.cmd(Cmd::SpriteSetScaleY, {w.num(1), w.num(150)});
     s.cmd(Cmd::SpriteMoveTo, {w.num(1), w.num(10), w.num(20)});
     s.cmd(Cmd::SpriteCreate, {w.num(2), w.text("Ball")});
+    s.cmd(Cmd::SpriteSetTilesX, {w.num(2), w.num(3)});
     s.cmd(Cmd::SpriteSetTilesY, {w.num(2), w.num(2)});
     s.cmd(Cmd::SpriteSetFade, {w.num(2), w.num(128)});
-    s.cmd(Cmd::SpriteMoveTo, {w.num(2), w.num(49), w.num(39)});
+    s.cmd(Cmd::SpriteMoveTo, {w.num(2), w.num(45), w.num(30)});
     s.SetNumberVariable("exists1", w.numFn(NumFn::SpriteExists, w.num(1)));
     s.SetNumberVariable("exists5", w.numFn(NumFn::SpriteExists, w.num(5)));
     s.SetNumberVariable("width", w.numFn(NumFn::SpriteWidth, w.num(1)));
     s.SetNumberVariable("height", w.numFn(NumFn::SpriteHeight, w.num(2)));
     s.SetNumberVariable("xscale", w.numFn(NumFn::SpriteXScale, w.num(1)));
+    s.SetNumberVariable("xscale2", w.numFn(NumFn::SpriteXScale2, w.num(1)));
+    s.SetNumberVariable("yscale", w.numFn(NumFn::SpriteYScale, w.num(1)));
+    s.SetNumberVariable("xrepeat", w.numFn(NumFn::SpriteXRepeat, w.num(2)));
     s.SetNumberVariable("yrepeat", w.numFn(NumFn::SpriteYRepeat, w.num(2)));
     s.SetNumberVariable("x", w.numFn(NumFn::SpriteX, w.num(2)));
     s.SetNumberVariable("fade", w.numFn(NumFn::SpriteFade, w.num(2)));
@@ -138,14 +143,89 @@ TEST_F(SubsystemScripts, SpriteFunctionsAnswerThroughScripts) {
   ASSERT_TRUE(start());
   run(make);
   const std::pair<const char*, double> expected[] = {
-      {"exists1", 1}, {"exists5", 0},   {"width", 40},  {"height", 20}, {"xscale", 200},
-      {"yrepeat", 2}, {"x", 49},        {"fade", 128},  {"overlap", 1}, {"inside", 1},
-      {"onEdge", 0},  {"opacity", 100}, {"outside", 0},
+      {"exists1", 1},   {"exists5", 0},  {"width", 40},    {"height", 20}, {"xscale", 200},
+      {"xscale2", 200}, {"yscale", 150}, {"xrepeat", 3},   {"yrepeat", 2}, {"x", 45},
+      {"fade", 128},    {"overlap", 1},  {"inside", 1},    {"onEdge", 0},  {"opacity", 100},
+      {"outside", 0},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(number(name), value) << name;
   EXPECT_EQ(reportedError(), "");
   EXPECT_THROW(run(bad), EndException);
   EXPECT_EQ(reportedError(), "Invalid sprite number: 5");
+}
+
+TEST_F(SubsystemScripts, ASpriteDeletedWhileItsParametersAreEvaluatedIsChangedHarmlessly) {
+  // The method deletes sprite 1 while a command or function that has already found sprite 1
+  // evaluates a later parameter; the handler goes on with the detached sprite.
+  const MethodRef deleteOne = w.addMethod("DeleteOne", {}, [&](Script& s) {
+    s.cmd(Cmd::SpriteDelete, {w.num(1), w.num(1)});
+    s.Return(w.num(2));
+  });
+  auto placeOne = [&](Script& s) {
+    s.cmd(Cmd::SpriteCreate, {w.num(1), w.text("Ball")});
+    s.cmd(Cmd::SpriteMoveTo, {w.num(1), w.num(0), w.num(0)});
+  };
+  const Script script = w.script([&](Script& s) {
+    placeOne(s);
+    s.cmd(Cmd::SpriteSetTint, {w.num(1), w.numMethod(deleteOne), w.num(0), w.num(0), w.num(255)});
+    s.SetNumberVariable("afterTint", w.numFn(NumFn::SpriteExists, w.num(1)));
+    placeOne(s);
+    s.SetNumberVariable(
+        "contains", w.numFn(NumFn::SpriteContains, {w.num(1), w.numMethod(deleteOne), w.num(5)}));
+    placeOne(s);
+    s.cmd(Cmd::SpriteCreate, {w.num(2), w.text("Ball")});
+    s.cmd(Cmd::SpriteMoveTo, {w.num(2), w.num(0), w.num(0)});
+    s.SetNumberVariable("overlap",
+                        w.numFn(NumFn::SpritesOverlap, {w.num(1), w.numMethod(deleteOne)}));
+    placeOne(s);
+    s.SetNumberVariable("opacity", w.numFn(NumFn::SpriteOpacityAt,
+                                           {w.num(1), w.numMethod(deleteOne), w.num(5)}));
+    s.SetNumberVariable("afterAll", w.numFn(NumFn::SpriteExists, w.num(1)));
+  });
+  ASSERT_TRUE(start());
+  run(script);
+  EXPECT_EQ(reportedError(), "");
+  EXPECT_TRUE(win->Running());
+  // A deleted sprite has released its picture: it covers no point and overlaps nothing.
+  const std::pair<const char*, double> expected[] = {
+      {"afterTint", 0}, {"contains", 0}, {"overlap", 0}, {"opacity", 0}, {"afterAll", 0}};
+  for (const auto& [name, value] : expected) EXPECT_EQ(number(name), value) << name;
+  EXPECT_NE(win->liveSprites.At(2), nullptr);
+}
+
+TEST_F(SubsystemScripts, PaintBehaviorPlacesTheSpritesInThePaintSequence) {
+  // The card's paint script covers the sprite's left part with green, the game's paint script
+  // its right end with white; the 20 x 10 red sprite lies at (10, 10).
+  card->CompiledScripts[CardPaint] = w.script([&](Script& s) {
+    s.SetNumberVariable("paints", w.expr(w.numVar("paints"), '+', w.num(1)));
+    s.cmd(Cmd::SetColorCmd, {w.num(0), w.num(255), w.num(0)});
+    s.cmd(Cmd::FillRectCmd, {w.num(0), w.num(0), w.num(20), w.num(40)});
+  });
+  w.CompiledGlobalScripts[GlobalPaint] = w.script([&](Script& s) {
+    s.cmd(Cmd::SetColorCmd, {w.num(255), w.num(255), w.num(255)});
+    s.cmd(Cmd::FillRectCmd, {w.num(25), w.num(0), w.num(100), w.num(40)});
+  });
+  const Script place = w.script([&](Script& s) {
+    s.cmd(Cmd::SpriteCreate, {w.num(1), w.text("Ball")});
+    s.cmd(Cmd::SpriteMoveTo, {w.num(1), w.num(10), w.num(10)});
+  });
+  for (const uint8_t behavior : {0, 1}) {
+    SCOPED_TRACE("PaintBehavior " + std::to_string(behavior));
+    card->PaintBehavior = behavior;
+    StartedGame again;
+    win = again.start(w);
+    ASSERT_TRUE(win);
+    run(place);
+    // Card coordinates start at (5, 5) in the content area.
+    const QImage shot = win->Content()->grab().toImage();
+    auto at = [&](int x, int y) { return shot.pixel(5 + x, 5 + y) & 0xFFFFFF; };
+    EXPECT_EQ(at(15, 15), behavior == 0 ? 0x00FF00u : 0xFF0000u);  // card script's shape
+    EXPECT_EQ(at(22, 15), 0xFF0000u);                               // the sprite alone
+    EXPECT_EQ(at(27, 15), 0xFFFFFFu);                               // under the game's script
+    EXPECT_EQ(at(15, 30), 0x00FF00u);
+    EXPECT_EQ(reportedError(), "");
+    win = nullptr;
+  }
 }
 
 TEST_F(SubsystemScripts, DrawCommandsOutsidePaintingAreNullReferencesAfterTheirParameters) {
