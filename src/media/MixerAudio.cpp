@@ -18,13 +18,13 @@ constexpr int kOutputChannels = 2;
 constexpr int kChunkFrames = 1024;
 constexpr int kFirstChannelCount = 32;
 
+// Decoding: frames read per block, so memory follows what the file really holds, not what its
+// header declares.
+constexpr sf_count_t kBlockFrames = 4096;
+
 std::mutex& openMutex() {
   static std::mutex m;
   return m;
-}
-
-void appendLE(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xff));
 }
 
 // libsndfile reads from the bytes in memory through its virtual I/O.
@@ -40,10 +40,12 @@ sf_count_t memLength(void* user) {
 sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
   auto* f = static_cast<MemoryFile*>(user);
   const auto size = sf_count_t(f->bytes.size());
-  sf_count_t to = offset;
-  if (whence == SEEK_CUR) to = f->pos + offset;
-  if (whence == SEEK_END) to = size + offset;
-  f->pos = std::clamp<sf_count_t>(to, 0, size);
+  sf_count_t base = 0;
+  if (whence == SEEK_CUR) base = f->pos;
+  if (whence == SEEK_END) base = size;
+  // Offsets come from the file's own headers: no overflow, and no position outside the bytes.
+  const sf_count_t room = offset >= 0 ? size - base : -base;
+  f->pos = offset >= 0 ? base + std::min(offset, room) : base + std::max(offset, room);
   return f->pos;
 }
 
@@ -64,70 +66,144 @@ sf_count_t memTell(void* user) {
   return static_cast<MemoryFile*>(user)->pos;
 }
 
-// Decodes what SDL_mixer rejects into a 16-bit WAV file in memory; empty when libsndfile cannot
-// read it either.
-std::string decodeWithSndfile(std::string_view bytes, std::string* why) {
+void setWhy(std::string* why, const std::string& text) {
+  if (why) *why = text;
+}
+
+// Turns 16-bit samples (one or two channels) into the output's format block by block, and
+// fails once the result would pass its budget.
+class OutputConverter {
+ public:
+  OutputConverter(int channels, int rate, size_t budget) : budget_(budget) {
+    const MixerAudio& audio = MixerAudio::instance();
+    stream_ = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(channels), rate, audio.format(),
+                                 Uint8(audio.channels()), audio.frequency());
+    frameBytes_ = size_t(channels) * 2;
+  }
+  ~OutputConverter() {
+    if (stream_) SDL_FreeAudioStream(stream_);
+  }
+  OutputConverter(const OutputConverter&) = delete;
+  OutputConverter& operator=(const OutputConverter&) = delete;
+
+  bool ok(std::string* why) const {
+    if (!stream_) setWhy(why, SDL_GetError());
+    return stream_ != nullptr;
+  }
+  void reserve(size_t bytes) { out_.reserve(std::min(bytes, budget_)); }
+  // frames must be small (one block): SDL's stream counts bytes in int.
+  bool put(const int16_t* samples, size_t frames, std::string* why) {
+    if (SDL_AudioStreamPut(stream_, samples, int(frames * frameBytes_)) != 0) {
+      setWhy(why, SDL_GetError());
+      return false;
+    }
+    return drain(why);
+  }
+  bool finish(std::string* why) {
+    if (SDL_AudioStreamFlush(stream_) != 0) {
+      setWhy(why, SDL_GetError());
+      return false;
+    }
+    return drain(why);
+  }
+  std::vector<uint8_t> take() { return std::move(out_); }
+
+ private:
+  bool drain(std::string* why) {
+    const int available = SDL_AudioStreamAvailable(stream_);
+    if (available <= 0) return true;
+    if (size_t(available) > budget_ - out_.size()) {
+      setWhy(why, "the sound is too long");
+      return false;
+    }
+    const size_t at = out_.size();
+    out_.resize(at + size_t(available));
+    const int got = SDL_AudioStreamGet(stream_, out_.data() + at, available);
+    out_.resize(at + size_t(std::max(got, 0)));
+    return got >= 0;
+  }
+
+  SDL_AudioStream* stream_ = nullptr;
+  size_t frameBytes_ = 2;
+  size_t budget_;
+  std::vector<uint8_t> out_;
+};
+
+// How many output bytes frames at rate become.
+size_t outputBytesFor(double frames, int rate) {
+  const MixerAudio& audio = MixerAudio::instance();
+  const double bytes = frames * audio.frequency() / rate * audio.channels() * audio.bytesPerSample();
+  return bytes >= double(SIZE_MAX / 2) ? SIZE_MAX / 2 : size_t(bytes);
+}
+
+// Decodes a sound file's bytes into samples in the output's format; false (and why) when
+// libsndfile cannot read them or they break the limits.
+bool decodeToOutput(std::string_view bytes, std::vector<uint8_t>& out, std::string* why) {
   SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
   MemoryFile file{bytes, 0};
   SF_INFO info{};
   SNDFILE* snd = sf_open_virtual(&io, SFM_READ, &info, &file);
   if (!snd) {
-    if (why) *why = sf_strerror(nullptr);
-    return {};
+    setWhy(why, sf_strerror(nullptr));
+    return false;
   }
-  std::vector<int16_t> samples;
-  if (info.channels > 0 && info.frames > 0 && info.frames < (int64_t(1) << 31)) {
-    samples.resize(size_t(info.frames) * size_t(info.channels));
-    const sf_count_t got = sf_readf_short(snd, samples.data(), info.frames);
-    samples.resize(size_t(std::max<sf_count_t>(got, 0)) * size_t(info.channels));
+  const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(snd, sf_close);
+  if (info.channels <= 0 || info.channels > MixerSound::kMaxChannels) {
+    setWhy(why, "unsupported channel count");
+    return false;
   }
-  sf_close(snd);
-  if (info.channels <= 0 || info.samplerate <= 0) {
-    if (why) *why = "no audio channels";
-    return {};
+  if (info.samplerate < MixerSound::kMinRate || info.samplerate > MixerSound::kMaxRate) {
+    setWhy(why, "unsupported sample rate");
+    return false;
   }
-  int channels = info.channels;
-  if (channels > 2) {
-    // More channels than the output's two: mix them down to one.
-    std::vector<int16_t> mono(samples.size() / size_t(channels));
-    for (size_t i = 0; i < mono.size(); ++i) {
-      int32_t sum = 0;
-      for (int c = 0; c < channels; ++c) sum += samples[i * size_t(channels) + size_t(c)];
-      mono[i] = int16_t(sum / channels);
-    }
-    samples.swap(mono);
-    channels = 1;
-  }
-  return PcmWavBytes(samples.data(), samples.size() / size_t(channels), channels, info.samplerate);
-}
+  // Floating-point samples are scaled into the 16-bit range rather than clipped.
+  sf_command(snd, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
 
-Mix_Chunk* loadChunk(std::string_view bytes) {
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-  if (!rw) return nullptr;
-  return Mix_LoadWAV_RW(rw, 1);
+  // More channels than the output's two are mixed down to one.
+  const int channels = info.channels;
+  const int converted = channels > 2 ? 1 : channels;
+  const size_t budget =
+      std::min(MixerSound::kMaxSoundBytes,
+               std::max(bytes.size() * MixerSound::kMaxExpansion, MixerSound::kMinSoundBudget));
+  OutputConverter converter(converted, info.samplerate, budget);
+  if (!converter.ok(why)) return false;
+  // The declared length only sizes the first allocation; the budget bounds it.
+  if (info.frames > 0 && info.frames < SF_COUNT_MAX)
+    converter.reserve(outputBytesFor(double(info.frames), info.samplerate));
+
+  std::vector<int16_t> block(size_t(kBlockFrames) * size_t(channels));
+  std::vector<int16_t> mono(channels > 2 ? size_t(kBlockFrames) : 0);
+  sf_count_t total = 0;
+  for (;;) {
+    const sf_count_t got = sf_readf_short(snd, block.data(), kBlockFrames);
+    if (got <= 0) break;
+    const int16_t* samples = block.data();
+    if (channels > 2) {
+      for (sf_count_t i = 0; i < got; ++i) {
+        int32_t sum = 0;
+        for (int c = 0; c < channels; ++c) sum += block[size_t(i) * size_t(channels) + size_t(c)];
+        mono[size_t(i)] = int16_t(sum / channels);
+      }
+      samples = mono.data();
+    }
+    if (!converter.put(samples, size_t(got), why)) return false;
+    total += got;
+  }
+  if (!converter.finish(why)) return false;
+  out = converter.take();
+  if (out.empty()) {
+    if (total > 0 || sf_error(snd) != SF_ERR_NO_ERROR) {
+      setWhy(why, total > 0 ? "no samples after conversion" : sf_strerror(snd));
+      return false;
+    }
+    // A sound of no length plays one silent frame and ends.
+    out.assign(size_t(MixerAudio::instance().channels() * MixerAudio::instance().bytesPerSample()),
+               0);
+  }
+  return true;
 }
 
 }  // namespace
-
-std::string PcmWavBytes(const int16_t* samples, size_t frames, int channels, int rate) {
-  const uint32_t dataBytes = uint32_t(frames * size_t(channels) * 2);
-  std::string out;
-  out.reserve(44 + dataBytes);
-  out += "RIFF";
-  appendLE(out, 36 + dataBytes, 4);
-  out += "WAVEfmt ";
-  appendLE(out, 16, 4);
-  appendLE(out, 1, 2);  // PCM
-  appendLE(out, uint32_t(channels), 2);
-  appendLE(out, uint32_t(rate), 4);
-  appendLE(out, uint32_t(rate * channels * 2), 4);
-  appendLE(out, uint32_t(channels * 2), 2);
-  appendLE(out, 16, 2);
-  out += "data";
-  appendLE(out, dataBytes, 4);
-  for (size_t i = 0; i < frames * size_t(channels); ++i) appendLE(out, uint16_t(samples[i]), 2);
-  return out;
-}
 
 // ---- MixerAudio ----
 
@@ -137,7 +213,8 @@ MixerAudio& MixerAudio::instance() {
 }
 
 void MixerAudio::SetDriverHint(const char* driver) {
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+  // Beats SDL_AUDIODRIVER in the environment: the automation runs must not depend on it.
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
 }
 
 bool MixerAudio::tryOpen() {
@@ -157,7 +234,9 @@ bool MixerAudio::open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   bool ok = tryOpen();
   if (!ok) {
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    // Also when SDL_AUDIODRIVER names a driver that cannot open: sounds still play, into
+    // nothing, rather than every sound failing.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     ok = tryOpen();
   }
   if (!ok) {
@@ -166,6 +245,7 @@ bool MixerAudio::open() {
   }
   Uint16 format = 0;
   Mix_QuerySpec(&frequency_, &format, &channels_);
+  format_ = format;
   bytesPerSample_ = int(SDL_AUDIO_BITSIZE(format)) / 8;
   channelCount_ = Mix_AllocateChannels(kFirstChannelCount);
   Mix_ReserveChannels(kSpeechChannel + 1);
@@ -199,28 +279,44 @@ MixerAudio::~MixerAudio() {
 
 // ---- MixerSound ----
 
+std::unique_ptr<MixerSound> MixerSound::fromOutputSamples(std::vector<uint8_t> samples,
+                                                          std::string* why) {
+  // The chunk plays from the sound's own buffer; the sound frees it after the chunk.
+  std::unique_ptr<MixerSound> sound(new MixerSound(std::move(samples)));
+  sound->chunk_ = Mix_QuickLoad_RAW(sound->samples_.data(), Uint32(sound->samples_.size()));
+  if (!sound->chunk_) {
+    setWhy(why, Mix_GetError());
+    return nullptr;
+  }
+  return sound;
+}
+
 std::unique_ptr<MixerSound> MixerSound::FromBytes(std::string_view bytes, std::string* why) {
   if (!MixerAudio::instance().open()) {
-    if (why) *why = "no audio output";
+    setWhy(why, "no audio output");
     return nullptr;
   }
-  if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) {
-    if (why) *why = "no sound data";
+  if (bytes.empty()) {
+    setWhy(why, "no sound data");
     return nullptr;
   }
-  Mix_Chunk* chunk = loadChunk(bytes);
-  if (!chunk) {
-    const std::string wav = decodeWithSndfile(bytes, why);
-    if (!wav.empty()) chunk = loadChunk(wav);
+  if (bytes.size() > kMaxFileBytes) {
+    setWhy(why, "the sound file is too large");
+    return nullptr;
   }
-  if (!chunk) return nullptr;
-  return std::unique_ptr<MixerSound>(new MixerSound(chunk));
+  std::vector<uint8_t> samples;
+  if (!decodeToOutput(bytes, samples, why)) return nullptr;
+  return fromOutputSamples(std::move(samples), why);
 }
 
 std::unique_ptr<MixerSound> MixerSound::FromFile(const QString& path, std::string* why) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    if (why) *why = file.errorString().toStdString();
+    setWhy(why, file.errorString().toStdString());
+    return nullptr;
+  }
+  if (file.size() > qint64(kMaxFileBytes)) {
+    setWhy(why, "the sound file is too large");
     return nullptr;
   }
   const QByteArray bytes = file.readAll();
@@ -228,14 +324,33 @@ std::unique_ptr<MixerSound> MixerSound::FromFile(const QString& path, std::strin
 }
 
 std::unique_ptr<MixerSound> MixerSound::FromSamples(const int16_t* samples, size_t count,
-                                                    int rate) {
-  if (count == 0) return nullptr;
-  return FromBytes(PcmWavBytes(samples, count, 1, rate));
+                                                    int rate, std::string* why) {
+  if (!MixerAudio::instance().open()) {
+    setWhy(why, "no audio output");
+    return nullptr;
+  }
+  if (count == 0) {
+    setWhy(why, "no samples");
+    return nullptr;
+  }
+  if (rate < kMinRate || rate > kMaxRate) {
+    setWhy(why, "unsupported sample rate");
+    return nullptr;
+  }
+  OutputConverter converter(1, rate, kMaxSoundBytes);
+  if (!converter.ok(why)) return nullptr;
+  converter.reserve(outputBytesFor(double(count), rate));
+  for (size_t at = 0; at < count; at += size_t(kBlockFrames)) {
+    const size_t frames = std::min(count - at, size_t(kBlockFrames));
+    if (!converter.put(samples + at, frames, why)) return nullptr;
+  }
+  if (!converter.finish(why)) return nullptr;
+  return fromOutputSamples(converter.take(), why);
 }
 
 MixerSound::~MixerSound() {
-  // Mix_FreeChunk halts every channel that still plays it.
-  Mix_FreeChunk(chunk_);
+  // Mix_FreeChunk halts every channel that still plays it; the samples go after it.
+  if (chunk_) Mix_FreeChunk(chunk_);
 }
 
 bool MixerSound::play(bool looping) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Mix_Chunk;
 
@@ -36,6 +37,7 @@ class MixerAudio {
   int frequency() const { return frequency_; }
   int channels() const { return channels_; }
   int bytesPerSample() const { return bytesPerSample_; }
+  uint16_t format() const { return format_; }
 
   // The channel that speech plays on; no sound ever takes it.
   static constexpr int kSpeechChannel = 0;
@@ -56,20 +58,36 @@ class MixerAudio {
   bool failed_ = false;
   int frequency_ = 0;
   int channels_ = 0;
+  uint16_t format_ = 0;
   int bytesPerSample_ = 2;
   int channelCount_ = 0;
 };
 
 // A playable sound: the decoded samples in the output's format. Made from the bytes of a sound
-// file; SDL_mixer decodes WAV, AIFF, MP3 and OGG itself, libsndfile the rest (Sun AU, CAF, ...).
+// file: libsndfile decodes them (WAV, AIFF, Sun AU, CAF, MP3, FLAC, Ogg, ...) block by block, and
+// the samples are converted to the output's format as they come, so a header's declared length
+// or sample rate never decides how much is allocated.
 class MixerSound {
  public:
-  // None when the bytes are no sound either library can decode, or no output can open; why
-  // says what failed.
+  // Limits on what a sound may be. Decoded in the output's format it takes at most
+  // kMaxSoundBytes (about 50 minutes of 44.1 kHz stereo), and at most kMaxExpansion times the
+  // size of its file where that is more than kMinSoundBudget (about 95 seconds); files larger
+  // than kMaxFileBytes are not read. Sample rates outside kMinRate to kMaxRate are refused.
+  static constexpr size_t kMaxSoundBytes = size_t(512) << 20;
+  static constexpr size_t kMaxExpansion = 256;
+  static constexpr size_t kMinSoundBudget = size_t(16) << 20;
+  static constexpr size_t kMaxFileBytes = size_t(1) << 30;
+  static constexpr int kMinRate = 1000;
+  static constexpr int kMaxRate = 768000;
+  static constexpr int kMaxChannels = 1024;
+
+  // None when the bytes are no sound libsndfile can decode, break the limits, or no output can
+  // open; why says what failed.
   static std::unique_ptr<MixerSound> FromBytes(std::string_view bytes, std::string* why = nullptr);
   static std::unique_ptr<MixerSound> FromFile(const QString& path, std::string* why = nullptr);
   // Samples as 16-bit mono at a rate (speech synthesis output).
-  static std::unique_ptr<MixerSound> FromSamples(const int16_t* samples, size_t count, int rate);
+  static std::unique_ptr<MixerSound> FromSamples(const int16_t* samples, size_t count, int rate,
+                                                 std::string* why = nullptr);
 
   ~MixerSound();
   MixerSound(const MixerSound&) = delete;
@@ -85,12 +103,12 @@ class MixerSound {
   int64_t lengthMs() const;
 
  private:
-  explicit MixerSound(Mix_Chunk* chunk) : chunk_(chunk) {}
-  Mix_Chunk* chunk_;
+  explicit MixerSound(std::vector<uint8_t> samples) : samples_(std::move(samples)) {}
+  static std::unique_ptr<MixerSound> fromOutputSamples(std::vector<uint8_t> samples,
+                                                       std::string* why);
+  std::vector<uint8_t> samples_;  // the chunk plays from here
+  Mix_Chunk* chunk_ = nullptr;
   int channel_ = -1;
 };
-
-// A RIFF WAVE file of 16-bit PCM samples (interleaved when channels > 1).
-std::string PcmWavBytes(const int16_t* samples, size_t frames, int channels, int rate);
 
 }  // namespace qm

@@ -127,5 +127,35 @@ TEST(MediaBlackbox, SoundFailuresShowTheirMessages) {
             "Event: Card 1, Open Card Event\nError: Sound \"Creak\" can't be found.");
 }
 
+// SDL_AUDIODRIVER names a driver that does not exist: the player still plays into the dummy
+// driver, and no sound fails.
+TEST(MediaBlackbox, AnUnusableDriverInTheEnvironmentStillPlaysSounds) {
+  QTemporaryDir dir;
+  GameWriter w;
+  w.addWav("hum.wav", 2000);
+  w.addSound("Hum", "hum.wav");
+  Card& card = w.addCard();
+  card.CompiledScripts[CardOpen] = w.script([&](Script& s) {
+    s.cmd(Cmd::PlaySoundCmd, {w.text("Hum")});
+    s.SetNumberVariable("playing", w.numFn(NumFn::SoundPlaying, w.text("Hum")));
+  });
+  w.writeTo(dir.path());
+
+  const QString snap = dir.filePath("snap.json");
+  const QByteArray previous = qgetenv("SDL_AUDIODRIVER");
+  qputenv("SDL_AUDIODRIVER", "nosuchdriver");
+  const PlayerRun r = runToEnd(dir.path(), "wait 300\nsnapshot " + snap.toUtf8() + "\n");
+  if (previous.isNull())
+    qunsetenv("SDL_AUDIODRIVER");
+  else
+    qputenv("SDL_AUDIODRIVER", previous);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(eventsOf(r.events, "dialog").empty());
+  QFile f(snap);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QJsonArray numbers = QJsonDocument::fromJson(f.readAll()).object()["numbers"].toArray();
+  EXPECT_EQ(numbers.at(int(w.numVarIndex("playing"))).toDouble(), 1);
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -106,41 +108,16 @@ class SoundPlayback : public ::testing::Test {
 
   QMSound& sound(size_t i) { return *game->Sounds.at(i); }
 
-  QTemporaryDir dir;
-  std::unique_ptr<GameData> game;
-  RecordingReports reports;
-  GameSounds sounds{&reports};
-  std::vector<std::string> scriptErrors;
-  std::vector<std::string> events;
-};
-
-TEST_F(SoundPlayback, EachFormatPlaysOnceForItsLength) {
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    int64_t format;
-  };
-  std::vector<Case> cases = {
-      {"wav", test::wavBytes(kToneMs), QMSound::kWave},
-      {"aiff", soundFileBytes(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, kToneMs), QMSound::kAiff},
-      {"au", soundFileBytes(SF_FORMAT_AU | SF_FORMAT_PCM_16, kToneMs), QMSound::kSunAudio},
-  };
-  // MP3 where this libsndfile can encode it.
-  const QByteArray mp3 = soundFileBytes(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, kToneMs);
-  if (!mp3.isEmpty())
-    cases.push_back({"mp3", mp3, QMSound::kMp3});
-  else
-    ADD_FAILURE() << "libsndfile cannot write MP3 here";
-
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string bytes(c.bytes.constData(), size_t(c.bytes.size()));
-    EXPECT_EQ(QMSound::DetermineSoundFileFormat(bytes.substr(0, 20)), c.format);
-    const QString path = dir.filePath(QString("tone.") + c.name);
-    test::writeFile(path, c.bytes);
+  // Plays a sound file of a format once: recognised, opened, as long as it should be.
+  void expectPlaysOnce(const char* extension, const QByteArray& bytes, int64_t format) {
+    SCOPED_TRACE(extension);
+    const std::string header(bytes.constData(), size_t(std::min<qsizetype>(bytes.size(), 20)));
+    EXPECT_EQ(QMSound::DetermineSoundFileFormat(header), format);
+    const QString path = dir.filePath(QString("tone.") + extension);
+    test::writeFile(path, bytes);
 
     QMSound s;
-    s.name = c.name;
+    s.name = extension;
     s.soundFolderItem = path;
     s.reports = &reports;
     s.Play();
@@ -150,8 +127,110 @@ TEST_F(SoundPlayback, EachFormatPlaysOnceForItsLength) {
     EXPECT_NEAR(double(s.lengthMs()), kToneMs, 120);
     std::this_thread::sleep_for(std::chrono::milliseconds(s.lengthMs() + 250));
     EXPECT_FALSE(s.IsPlaying());
+    EXPECT_TRUE(reports.shown.empty());
   }
-  EXPECT_TRUE(reports.shown.empty());
+
+  QTemporaryDir dir;
+  std::unique_ptr<GameData> game;
+  RecordingReports reports;
+  GameSounds sounds{&reports};
+  std::vector<std::string> scriptErrors;
+  std::vector<std::string> events;
+};
+
+TEST_F(SoundPlayback, EachFormatPlaysOnceForItsLength) {
+  expectPlaysOnce("wav", test::wavBytes(kToneMs), QMSound::kWave);
+  expectPlaysOnce("aiff", soundFileBytes(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, kToneMs),
+                  QMSound::kAiff);
+  expectPlaysOnce("au", soundFileBytes(SF_FORMAT_AU | SF_FORMAT_PCM_16, kToneMs),
+                  QMSound::kSunAudio);
+}
+
+TEST_F(SoundPlayback, Mp3PlaysOnceForItsLength) {
+  const QByteArray mp3 = soundFileBytes(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, kToneMs);
+  if (mp3.isEmpty()) GTEST_SKIP() << "libsndfile cannot write MP3 on this machine";
+  expectPlaysOnce("mp3", mp3, QMSound::kMp3);
+}
+
+// Headers that lie about the length or the rate: what the file really holds decides what is
+// allocated, and a sound beyond the limits fails with the usual message.
+TEST_F(SoundPlayback, DecodingFollowsTheDataNotTheHeader) {
+  const QByteArray flac = soundFileBytes(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, kToneMs);
+  ASSERT_FALSE(flac.isEmpty());
+  // The total sample count of FLAC's stream info: 36 bits from byte 21; 0 means unknown.
+  auto withTotal = [&flac](uint64_t total) {
+    QByteArray b = flac;
+    b[21] = char((uint8_t(b[21]) & 0xF0) | ((total >> 32) & 0x0F));
+    for (int i = 0; i < 4; ++i) b[22 + i] = char(total >> (24 - 8 * i));
+    return b;
+  };
+  // Sun AU: 24-byte header, 16-bit samples at the given rate.
+  auto au = [](uint32_t rate) {
+    QByteArray b(".snd");
+    for (uint32_t v : {24u, 2000u, 3u, rate, 1u})
+      for (int i = 3; i >= 0; --i) b.append(char(v >> (8 * i)));
+    return b + QByteArray(2000, '\x10');
+  };
+  // Two minutes of silence: a few kilobytes that would expand past their budget.
+  QByteArray silence;
+  {
+    QTemporaryDir tmp;
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(tmp.filePath("s.flac").toUtf8().constData(), SFM_WRITE, &info);
+    ASSERT_TRUE(f);
+    const std::vector<short> second(44100, 0);
+    for (int i = 0; i < 120; ++i) sf_write_short(f, second.data(), sf_count_t(second.size()));
+    sf_close(f);
+    QFile file(tmp.filePath("s.flac"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    silence = file.readAll();
+  }
+  ASSERT_LT(size_t(silence.size()) * MixerSound::kMaxExpansion, MixerSound::kMinSoundBudget);
+
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    int64_t lengthMs;  // -1: cannot be opened
+    std::string why;
+  };
+  const Case cases[] = {
+      {"unknown length", withTotal(0), kToneMs, ""},
+      {"length far beyond the data", withTotal(0x7FFFFFFF), kToneMs, ""},
+      {"length beyond 32 bits", withTotal(0xFFFFFFFFFull), kToneMs, ""},
+      {"one sample a second", au(1), -1, "unsupported sample rate"},
+      {"a million samples a second", au(1000000), -1, "unsupported sample rate"},
+      {"expands past its budget", silence, -1, "the sound is too long"},
+  };
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    const auto decoded =
+        MixerSound::FromBytes(std::string_view(c.bytes.constData(), size_t(c.bytes.size())), &why);
+    if (c.lengthMs < 0) {
+      EXPECT_FALSE(decoded);
+      EXPECT_EQ(why, c.why);
+    } else {
+      ASSERT_TRUE(decoded) << why;
+      EXPECT_NEAR(double(decoded->lengthMs()), double(c.lengthMs), 30);
+    }
+  }
+  getrusage(RUSAGE_SELF, &after);
+  // Allocating what the headers declare would take gigabytes.
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
+
+  // Through the sound library: the alert names the sound, and the game goes on.
+  QMSound s;
+  s.name = "Slow";
+  s.reports = &reports;
+  const QByteArray slow = au(1);
+  EXPECT_FALSE(s.LoadFromProject(std::string_view(slow.constData(), size_t(slow.size()))));
+  EXPECT_EQ(reports.shown, std::vector<std::string>{
+                               "fatal|QMSound.Prepare|Can't open the sound file for \"Slow\"."});
 }
 
 TEST_F(SoundPlayback, WaitedPlayReturnsWhenTheSoundHasEndedWithoutSpinning) {
@@ -335,6 +414,24 @@ TEST_F(SoundPlayback, CardButtonAndAreaSoundRules) {
   events.clear();
   sounds.StartRecordSound("", true, true);
   EXPECT_TRUE(events.empty());
+}
+
+// The output opens once per process, so this runs in a fresh one: a driver named in the
+// environment that cannot open gives way to the dummy driver.
+TEST(SoundOutputDeathTest, AnUnusableDriverInTheEnvironmentFallsBackToDummy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QByteArray previous = qgetenv("SDL_AUDIODRIVER");
+  qputenv("SDL_AUDIODRIVER", "nosuchdriver");
+  EXPECT_EXIT(
+      {
+        MixerAudio& audio = MixerAudio::instance();
+        std::_Exit(audio.open() && audio.driverName() == "dummy" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  if (previous.isNull())
+    qunsetenv("SDL_AUDIODRIVER");
+  else
+    qputenv("SDL_AUDIODRIVER", previous);
 }
 
 TEST(SoundPlaybackEmpty, NoSoundsMeansNothingPlays) {
