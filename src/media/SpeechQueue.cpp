@@ -2,7 +2,10 @@
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
+#include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,16 +16,33 @@ namespace qm {
 
 namespace {
 
+// A piece of speech lasts at most this long; the pieces of a long text keep far below it.
+constexpr size_t kMaxSpeechSeconds = 600;
+
 // espeak-ng keeps global state: one instance for the process, used by one thread at a time.
 std::mutex& espeakMutex() {
   static std::mutex m;
   return m;
 }
 
-std::vector<int16_t>* synthTarget = nullptr;  // guarded by espeakMutex()
+// What the synthesis callback fills, and when it gives up. Guarded by espeakMutex().
+struct SynthJob {
+  std::vector<int16_t> samples;
+  const std::atomic<bool>* abort = nullptr;
+  size_t maxSamples = 0;
+};
+SynthJob* synthJob = nullptr;
 
 int collectSamples(short* wav, int count, espeak_EVENT*) {
-  if (wav && count > 0 && synthTarget) synthTarget->insert(synthTarget->end(), wav, wav + count);
+  if (!synthJob) return 1;
+  // Quitting or cut off: espeak-ng stops synthesising at once instead of finishing the text.
+  if (synthJob->abort && synthJob->abort->load()) return 1;
+  if (wav && count > 0) {
+    const size_t room = synthJob->maxSamples - synthJob->samples.size();
+    const size_t take = std::min(size_t(count), room);
+    synthJob->samples.insert(synthJob->samples.end(), wav, wav + take);
+    if (take < size_t(count)) return 1;
+  }
   return 0;  // go on
 }
 
@@ -44,17 +64,21 @@ int initEspeak() {
   return rate;
 }
 
-std::unique_ptr<MixerSound> synthesize(const std::string& text) {
+// The speech of one piece of text; none when espeak-ng cannot start or abort was set.
+std::unique_ptr<MixerSound> synthesize(const std::string& text, const std::atomic<bool>& abort) {
   std::lock_guard lock(espeakMutex());
   const int rate = initEspeak();
   if (rate <= 0 || text.empty()) return nullptr;
-  std::vector<int16_t> samples;
-  synthTarget = &samples;
+  SynthJob job;
+  job.abort = &abort;
+  job.maxSamples = size_t(rate) * kMaxSpeechSeconds;
+  synthJob = &job;
   espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
                        nullptr, nullptr);
   espeak_ng_Synchronize();
-  synthTarget = nullptr;
-  return MixerSound::FromSamples(samples.data(), samples.size(), rate);
+  synthJob = nullptr;
+  if (abort.load()) return nullptr;
+  return MixerSound::FromSamples(job.samples.data(), job.samples.size(), rate);
 }
 
 // How often the worker looks whether the speech channel has finished.
@@ -62,17 +86,44 @@ constexpr auto kPoll = std::chrono::milliseconds(10);
 
 }  // namespace
 
+std::vector<std::string_view> SpeechQueue::SpeechPieces(std::string_view text, size_t maxBytes) {
+  std::vector<std::string_view> pieces;
+  maxBytes = std::max<size_t>(maxBytes, 8);
+  while (text.size() > maxBytes) {
+    const std::string_view head = text.substr(0, maxBytes);
+    // After the last sentence end, else after the last blank, else at a character boundary.
+    size_t cut = head.find_last_of(".!?\n");
+    if (cut == std::string_view::npos || cut < maxBytes / 2) {
+      const size_t blank = head.find_last_of(" \t");
+      if (blank != std::string_view::npos && (cut == std::string_view::npos || blank > cut))
+        cut = blank;
+    }
+    if (cut != std::string_view::npos) {
+      ++cut;
+    } else {
+      cut = maxBytes;
+      while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80) --cut;
+      if (cut == 0) cut = maxBytes;  // not UTF-8: any cut will do
+    }
+    pieces.push_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+  }
+  if (!text.empty()) pieces.push_back(text);
+  return pieces;
+}
+
 SpeechQueue::~SpeechQueue() {
   {
     std::lock_guard lock(mutex_);
     quit_ = true;
+    abort_ = true;
     queue_.clear();
   }
   changed_.notify_all();
   if (worker_.joinable()) worker_.join();
 }
 
-void SpeechQueue::SetFinishedHook(std::function<void(const std::string&)> hook) {
+void SpeechQueue::SetFinishedHook(std::function<void(const std::string&, bool)> hook) {
   std::lock_guard lock(mutex_);
   finished_ = std::move(hook);
 }
@@ -103,6 +154,7 @@ void SpeechQueue::StopAll() {
     std::lock_guard lock(mutex_);
     queue_.clear();
     cutOff_ = true;
+    abort_ = true;
   }
   changed_.notify_all();
 }
@@ -118,19 +170,30 @@ void SpeechQueue::run() {
       queue_.pop_front();
       busy_ = true;
       cutOff_ = false;
+      abort_ = false;
     }
-    std::unique_ptr<MixerSound> speech = synthesize(text);
-    if (speech && speech->playOn(MixerAudio::kSpeechChannel)) {
+    // A long text is synthesised and played a piece at a time, so memory stays that of a piece.
+    bool whole = true;
+    for (const std::string_view piece : SpeechPieces(text)) {
+      std::unique_ptr<MixerSound> speech = synthesize(std::string(piece), abort_);
       std::unique_lock lock(mutex_);
-      while (!quit_ && !cutOff_ && speech->isPlaying()) changed_.wait_for(lock, kPoll);
+      if (speech && speech->playOn(MixerAudio::kSpeechChannel))
+        while (!quit_ && !cutOff_ && speech->isPlaying()) changed_.wait_for(lock, kPoll);
+      else
+        whole = false;
+      if (quit_ || cutOff_) {
+        whole = false;
+        break;
+      }
+      lock.unlock();
+      speech.reset();
     }
-    speech.reset();  // halts the channel if it was cut off
-    std::function<void(const std::string&)> finished;
+    std::function<void(const std::string&, bool)> finished;
     {
       std::lock_guard lock(mutex_);
       finished = finished_;
     }
-    if (finished) finished(text);
+    if (finished) finished(text, whole);
     {
       std::lock_guard lock(mutex_);
       busy_ = false;

@@ -1,16 +1,20 @@
 #pragma once
 // Speaks texts aloud, one after the other: a text asked for while another is being spoken waits
 // its turn, so new speech never cuts off speech in progress. A worker thread synthesises each
-// text with espeak-ng (synchronous mode, one instance for the process) and plays it on the
-// mixer's speech channel; Speak itself returns at once. With the dummy audio driver speech
+// text with espeak-ng (synchronous mode, one instance for the process), a piece at a time, and
+// plays it on the mixer's speech channel; Speak itself returns at once. Quitting or StopAll
+// stops the synthesis under way, so shutting down never waits for a long text. With the dummy audio driver speech
 // plays silently in real time.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "media/MediaLog.h"
 
@@ -31,9 +35,9 @@ class SpeechQueue {
   // What new queues start with: the automation runs switch speaking off for the whole process.
   static void SetPerformDefault(bool perform) { performDefault_ = perform; }
   void SetLogSink(MediaLogSink sink) { log_ = std::move(sink); }
-  // Called on the worker thread after each text has been spoken to its end (or could not be
-  // synthesised), in queue order.
-  void SetFinishedHook(std::function<void(const std::string&)> hook);
+  // Called on the worker thread once each text is done, in queue order; whole is false when it
+  // was cut off (StopAll, quitting) or could not be synthesised.
+  void SetFinishedHook(std::function<void(const std::string&, bool whole)> hook);
 
   // A text is being spoken or waits.
   bool IsSpeaking() const;
@@ -41,6 +45,12 @@ class SpeechQueue {
   bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
   // Drops the queue and cuts off the text being spoken.
   void StopAll();
+
+  // How a text is cut for synthesis: pieces of at most maxBytes, ending after a sentence or a
+  // blank where one is near the limit, never inside a UTF-8 character.
+  static constexpr size_t kPieceBytes = 1000;
+  static std::vector<std::string_view> SpeechPieces(std::string_view text,
+                                                    size_t maxBytes = kPieceBytes);
 
  private:
   void run();
@@ -51,9 +61,11 @@ class SpeechQueue {
   bool busy_ = false;  // the worker holds a text
   bool quit_ = false;
   bool cutOff_ = false;
+  // Read by the synthesis callback without the lock: set when quitting or cut off.
+  std::atomic<bool> abort_ = false;
   inline static bool performDefault_ = true;
   bool perform_ = performDefault_;
-  std::function<void(const std::string&)> finished_;
+  std::function<void(const std::string&, bool)> finished_;
   MediaLogSink log_;
   std::thread worker_;
 };

@@ -24,15 +24,17 @@ class SpeechQueueTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    speech.SetFinishedHook([this](const std::string& text) {
+    speech.SetFinishedHook([this](const std::string& text, bool whole) {
       std::lock_guard lock(mutex);
       finished.emplace_back(text, Clock::now());
+      if (whole) spokenWhole.push_back(text);
     });
     speech.SetLogSink([this](const MediaEvent& e) { logged.push_back(DescribeMediaEvent(e)); });
   }
 
   std::mutex mutex;
   std::vector<std::pair<std::string, Clock::time_point>> finished;
+  std::vector<std::string> spokenWhole;
   std::vector<std::string> logged;
   SpeechQueue speech;
 };
@@ -51,6 +53,7 @@ TEST_F(SpeechQueueTest, LaterSpeechWaitsForSpeechInProgress) {
   ASSERT_EQ(finished.size(), 2u);
   EXPECT_EQ(finished[0].first, first);
   EXPECT_EQ(finished[1].first, "Two");
+  EXPECT_EQ(spokenWhole, (std::vector<std::string>{first, "Two"}));
   // The first text was spoken to its end, not cut off by the second.
   EXPECT_GT(finished[0].second - start, 1s);
   // The second needed its own time after the first.
@@ -76,6 +79,63 @@ TEST_F(SpeechQueueTest, StopAllDropsTheQueueAndCutsOff) {
   EXPECT_LT(Clock::now() - start, 1s);
   std::lock_guard lock(mutex);
   for (const auto& [text, when] : finished) EXPECT_NE(text, "Never said.");
+  EXPECT_TRUE(spokenWhole.empty());
+}
+
+// A text of many minutes: without a way to stop the synthesis under way, quitting would wait
+// until all of it had been synthesised.
+std::string longText() {
+  std::string text;
+  while (text.size() < 40000) text += "This is one more sentence of a very long speech. ";
+  return text;
+}
+
+TEST_F(SpeechQueueTest, QuittingCutsOffALongTextAtOnce) {
+  std::vector<std::pair<std::string, bool>> done;
+  {
+    SpeechQueue queue;
+    queue.SetPerform(true);
+    queue.SetFinishedHook([&](const std::string& text, bool whole) {
+      done.emplace_back(text.substr(0, 10), whole);
+    });
+    queue.Speak(longText());
+    queue.Speak("Never said.");
+  }  // the destructor stops the synthesis and joins the worker
+  ASSERT_LE(done.size(), 1u);
+  if (!done.empty()) {
+    EXPECT_EQ(done[0], std::make_pair(std::string("This is on"), false));
+  }
+}
+
+TEST(SpeechPieces, LongTextsAreCutAtSentencesBlanksOrCharacters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t maxBytes;
+    std::vector<std::string> pieces;
+  };
+  const std::string e = "\xC3\xA9";  // é, two bytes
+  const Case cases[] = {
+      {"short", "Hello there.", 100, {"Hello there."}},
+      {"empty", "", 100, {}},
+      {"after a sentence", "One two three. Four five.", 16, {"One two three.", " Four five."}},
+      {"a blank beats an early sentence end", "One. Two three four", 16, {"One. Two three ", "four"}},
+      {"after a blank", "aaaa bbbb cccc dddd", 12, {"aaaa bbbb ", "cccc dddd"}},
+      {"never inside a character", e + e + e + e + e, 9, {e + e + e + e, e}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto pieces = SpeechQueue::SpeechPieces(c.text, c.maxBytes);
+    EXPECT_EQ(std::vector<std::string>(pieces.begin(), pieces.end()), c.pieces);
+  }
+  // A long text: every piece within the limit, nothing lost.
+  const std::string text = longText();
+  std::string joined;
+  for (std::string_view piece : SpeechQueue::SpeechPieces(text)) {
+    EXPECT_LE(piece.size(), SpeechQueue::kPieceBytes);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, text);
 }
 
 }  // namespace
