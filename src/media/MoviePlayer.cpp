@@ -99,12 +99,15 @@ void MoviePlayer::newPlayer() {
 bool MoviePlayer::OpenMovie(const QString& path, const std::string& name) {
   ClearMovie();
   newPlayer();
+  const uint64_t load = ++loads_;
   file_ = path;
   name_ = name.empty() ? path.toStdString() : name;
   hasMovie_ = true;
   player_->setSource(QUrl::fromLocalFile(path));
   if (hasMovie_ && player_->mediaStatus() == QMediaPlayer::LoadingMedia) {
     // The backend loads in the background; the script's next command must find the verdict.
+    // Timers and sockets may run scripts meanwhile; one that loads or unloads a movie ends this
+    // wait (ClearMovie), and its outcome stands.
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
@@ -116,8 +119,12 @@ bool MoviePlayer::OpenMovie(const QString& path, const std::string& name) {
             });
     limit.start(kLoadWaitMs);
     const QPointer<MoviePlayer> self(this);
+    const QPointer<QEventLoop> outer = loadWait_;
+    loadWait_ = &loop;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!self) return false;  // the window went away meanwhile
+    loadWait_ = outer;
+    if (load != loads_) return false;  // replaced or removed while it loaded
   }
   if (player_->mediaStatus() == QMediaPlayer::InvalidMedia) onError();
   return hasMovie_;
@@ -149,6 +156,8 @@ void MoviePlayer::Stop() {
 }
 
 void MoviePlayer::ClearMovie() {
+  ++loads_;
+  if (loadWait_) loadWait_->quit();
   hasMovie_ = false;
   file_.clear();
   name_.clear();

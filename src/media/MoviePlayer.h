@@ -3,11 +3,13 @@
 // area with an optional controller bar of 16 pixels below it. Qt Multimedia plays it (GStreamer
 // backend). A file that the backend refuses leaves the player without a movie, whether the
 // refusal comes while loading or later (errorOccurred).
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <string>
 
+class QEventLoop;
 class QMediaPlayer;
 class QSlider;
 class QToolButton;
@@ -28,6 +30,8 @@ class MoviePlayer : public QWidget {
   // Opens the file as the player's movie, replacing the one it holds. Waits until the backend
   // has accepted or refused it (serving events meanwhile, no user input, a few seconds at
   // most), so the next command finds the result. False, and no movie, when it is not a movie.
+  // A load or ClearMovie made by a script that ran during the wait ends the wait and replaces
+  // this load: then false, and the player holds what that script left.
   // name is the movie's name as the script gave it (for the log); the path when empty.
   bool OpenMovie(const QString& path, const std::string& name = {});
   bool HasMovie() const { return hasMovie_; }
@@ -37,7 +41,7 @@ class MoviePlayer : public QWidget {
 
   void Play();
   void Stop();
-  // Stops and removes the movie.
+  // Stops and removes the movie; ends a load's wait.
   void ClearMovie();
   bool IsPlaying() const;
 
@@ -76,7 +80,8 @@ class MoviePlayer : public QWidget {
   bool autoResize_ = true;
   bool looping_ = false;
   int64_t controller_ = 1;
-  bool loading_ = false;
+  uint64_t loads_ = 0;             // counts loads and clears
+  QPointer<QEventLoop> loadWait_;  // the innermost load waiting for the backend
 };
 
 }  // namespace qm

@@ -263,12 +263,45 @@ TEST_F(MovieCommands, LoopingPlaysAgainFromTheStart) {
   EXPECT_TRUE(context.reports.empty());
 }
 
-TEST_F(MovieCommands, ClosingTheGameClearsTheMovie) {
-  run(kMovieOpen, {std::string("clip.avi"), 0.0, 0.0, 0.0});
-  run(kMoviePlay, {});
-  movie->ClearMovie();
-  EXPECT_FALSE(movie->HasMovie());
-  EXPECT_FALSE(movie->IsPlaying());
+// Timers and sockets may run scripts while a load waits for the backend: a script that loads or
+// unloads a movie then replaces the waiting load, and the player holds what that script left.
+TEST_F(MovieCommands, AScriptRunDuringALoadReplacesIt) {
+  test::writeFile(resources.filePath("other.avi"), test::mjpegAvi(32, 32, 2, 10));
+  struct Case {
+    const char* name;
+    int64_t code;
+    std::vector<Value> params;
+    std::string movieAfter;
+  };
+  const Case cases[] = {
+      {"unload", kMovieUnload, {1.0}, ""},
+      {"another load", kMovieOpen, {1.0, std::string("other.avi"), 0.0, 0.0, 0.0}, "other.avi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeContext nested;
+    nested.resources = resources.path();
+    nested.params = c.params;
+    bool loading = false, ranDuringLoad = false;
+    QTimer::singleShot(0, &window, [&] {
+      ranDuringLoad = loading;
+      ExecuteMovieCommand(c.code, nested, *movie, sink);
+    });
+    loading = true;
+    run(kMovieOpen, {std::string("clip.avi"), 0.0, 0.0, 0.0});
+    loading = false;
+    if (!ranDuringLoad) GTEST_SKIP() << "the backend loaded the movie without waiting";
+    EXPECT_TRUE(nested.reports.empty());
+    EXPECT_TRUE(context.reports.empty());
+    EXPECT_EQ(movie->MovieName(), c.movieAfter);
+    EXPECT_EQ(movie->HasMovie(), !c.movieAfter.empty());
+    // The player still works: the next load and play go through.
+    run(kMovieOpen, {std::string("clip.avi"), 0.0, 0.0, 0.0});
+    ASSERT_TRUE(movie->HasMovie());
+    run(kMoviePlay, {});
+    EXPECT_TRUE(processUntil([&] { return movie->IsPlaying(); }, 3000));
+    run(kMovieUnload, {});
+  }
 }
 
 }  // namespace
