@@ -277,7 +277,6 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   int64_t PictureHeight = 0;
   int64_t EditFix = 0;
   QMClickArea* CurrentCA = nullptr;
-  QMSound* LastSound = nullptr;
   int64_t LastGoodEditableSelStart = 0;
   std::string FieldGoodText;
   bool mayDoMoved = false;
