@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "data/ByteReader.h"
+#include "platform/QtText.h"
 #include "support/Checked.h"
 #include "support/Conversions.h"
 #include "support/FilePaths.h"
@@ -79,7 +80,7 @@ void QMButton::PosessPushButton(QPushButton& button) const {
   f.setUnderline(Underline);
   f.setItalic(Italic);
   button.setFont(f);
-  button.setText(QString::fromUtf8(Caption.data(), qsizetype(Caption.size())));
+  button.setText(captionText(Caption));
 }
 
 void QMClickArea::ImportFromString(const std::string& record) {

@@ -105,10 +105,8 @@ void GameWindow::GameMenuItem_Action(const std::string& text, uint32_t script) {
 
 void GameWindow::Event_EnableMenuItems(RuntimeMenu& bar) {
   // The application's part.
-  const QString name = QString::fromStdString(globals().thegamename);
   bar.AboutGame->setEnabled(true);
-  bar.AboutGame->setText(QStringLiteral("About ") + name + QChar(0x2026));
-  bar.GameHelp->setText(name + QStringLiteral(" Help"));
+  bar.NameGameItems(globals().thegamename);
   bar.FileNew->setEnabled(true);
   bar.FileQuit->setEnabled(true);
   bar.FileOpen->setEnabled(true);

@@ -17,6 +17,7 @@
 #include "dialogs/NumberField.h"
 #include "interpreter/Interpreter.h"
 #include "platform/EventEdge.h"
+#include "platform/QtText.h"
 #include "platform/QuitRequest.h"
 #include "window/GameWindow.h"
 #include "window/SelectAllArea.h"
@@ -192,10 +193,14 @@ void RuntimeMenu::Shape(const GameGlobals& g) {
   FileSave->setVisible(g.HasOpenSaveMenus);
   FileBarOne->setVisible(g.HasNewMenu || g.HasOpenSaveMenus);
   GameMenu->menuAction()->setVisible(g.HasGameMenu);
-  if (g.HasGameMenu) GameMenu->setTitle(QString::fromStdString(g.GameMenuName));
-  const QString name = QString::fromStdString(g.thegamename);
-  GameHelp->setText(name + tr(" Help"));
-  AboutGame->setText(tr("About ") + name + QChar(0x2026));
+  if (g.HasGameMenu) GameMenu->setTitle(captionText(g.GameMenuName));
+  NameGameItems(g.thegamename);
+}
+
+void RuntimeMenu::NameGameItems(const std::string& gameName) {
+  const QString name = captionText(gameName);
+  AboutGame->setText(QStringLiteral("About ") + name + QChar(0x2026));
+  GameHelp->setText(name + QStringLiteral(" Help"));
 }
 
 void RuntimeMenu::applySettings() {
@@ -206,7 +211,7 @@ void RuntimeMenu::applySettings() {
 }
 
 QAction* RuntimeMenu::AppendGameItem(const QMGameMenuItem& menuItem) {
-  QAction* a = GameMenu->addAction(QString::fromStdString(menuItem.text));
+  QAction* a = GameMenu->addAction(captionText(menuItem.text));
   if (!menuItem.shortcut.empty())
     a->setShortcut(QKeySequence("Ctrl+" + QString::fromStdString(menuItem.shortcut)));
   a->setData(QVariant::fromValue(menuItem.compiledScript));

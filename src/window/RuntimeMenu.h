@@ -4,6 +4,7 @@
 // window); the bar is hidden in all of them when the game hides the menu bar.
 #include <QMenuBar>
 #include <QString>
+#include <string>
 
 class QAction;
 class QMenu;
@@ -47,6 +48,8 @@ class RuntimeMenu : public QMenuBar {
   // Start-up shaping from the game's settings: which File items and whether the game menu show,
   // and the game menu's title.
   void Shape(const GameGlobals& g);
+  // "About " + name + "…" and name + " Help".
+  void NameGameItems(const std::string& gameName);
   // Visibility and shaping from the running game's settings (nothing before a game is loaded).
   void applySettings();
   // Appends a game menu item after the placeholder.

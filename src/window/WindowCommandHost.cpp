@@ -15,6 +15,7 @@
 #include "dialogs/TextWindow.h"
 #include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
+#include "platform/QtText.h"
 #include "platform/QuitRequest.h"
 #include "window/GameButton.h"
 #include "window/GameWindow.h"
@@ -30,10 +31,6 @@ constexpr int64_t kMinPrintSize = 1;
 constexpr int64_t kMaxPrintSize = 1000;
 // Window sizes a script may ask for.
 constexpr int64_t kMaxWindowExtent = 16777215;
-
-QString fromUtf8(const std::string& s) {
-  return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 int colourComponent(int64_t v) {
   return int(std::clamp<int64_t>(v, 0, 255));
@@ -185,7 +182,7 @@ void GameWindow::SetButtonFlag(int64_t index, ButtonFlag flag, bool on) {
 }
 
 void GameWindow::SetButtonCaption(int64_t index, const std::string& caption) {
-  GameButton(int(index))->setText(fromUtf8(caption));
+  GameButton(int(index))->setText(captionText(caption));
 }
 
 void GameWindow::PushButton(int64_t index) {

@@ -15,6 +15,7 @@
 #include "interpreter/Interpreter.h"
 #include "tests/unit/KeyInputSupport.h"
 #include "tests/unit/ShellTestSupport.h"
+#include "window/GameButton.h"
 #include "window/RuntimeMenu.h"
 #include "window/SelectAllArea.h"
 
@@ -113,6 +114,29 @@ TEST(Menus, EnablingSetsTheNamedTexts) {
   EXPECT_TRUE(m.AboutGame->isEnabled());
   emit m.FileMenu->aboutToShow();
   for (QAction* a : {m.FileNew, m.FileOpen, m.FileSave, m.FileQuit}) EXPECT_TRUE(a->isEnabled());
+}
+
+TEST(Menus, AmpersandsInGameTextsShowAsWritten) {
+  // Qt reads a single '&' as a shortcut mark and hides it; the game's texts double it.
+  DialogsScope dialogs;
+  GameWriter w;
+  w.thegamename = "Rock & Roll";
+  w.HasGameMenu = true;
+  w.GameMenuName = "Salt & Pepper";
+  w.addMenuItem("Fish & Chips");
+  w.addCard().addButton("Yes & No");
+  StartedGame game;
+  GameWindow* win = game.start(w);
+  ASSERT_NE(win, nullptr);
+  RuntimeMenu& m = *win->Menu();
+  emit m.HelpMenu->aboutToShow();
+  EXPECT_EQ(m.AboutGame->text(), QString::fromUtf8("About Rock && Roll\u2026"));
+  EXPECT_EQ(m.GameHelp->text(), "Rock && Roll Help");
+  EXPECT_EQ(m.GameMenu->title(), "Salt && Pepper");
+  EXPECT_EQ(m.GameMenu->actions().at(1)->text(), "Fish && Chips");
+  EXPECT_EQ(win->GameButton(0)->text(), "Yes && No");
+  win->SetButtonCaption(0, "Up & Down");
+  EXPECT_EQ(win->GameButton(0)->text(), "Up && Down");
 }
 
 TEST(Menus, EditCommandsWorkOnTheFocusedTextField) {
