@@ -46,9 +46,10 @@ GameWindow::PressOutcome GameWindow::MatchClickArea(int64_t x, int64_t y) {
 }
 
 bool GameWindow::ReleaseHitsHeldArea(int64_t x, int64_t y) const {
-  // The release is measured in card coordinates, as the press was, for every size code.
-  const int64_t offset = CardCoordinateOffset();
-  return CurrentCA && CurrentCA->InBounds(x - offset, y - offset);
+  // Unlike the press, the release test takes the framed card origin for every size code, so on
+  // the picture-only codes a release within 5 pixels of an area's top or left edge misses it.
+  // Stored games are played with this rule.
+  return CurrentCA && CurrentCA->InBounds(x - kCardAreaOrigin, y - kCardAreaOrigin);
 }
 
 void GameWindow::HandleCA(QMClickArea& a) {

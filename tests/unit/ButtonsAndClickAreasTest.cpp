@@ -208,7 +208,7 @@ TEST(ClickAreas, HeldAreaTakesTheDragsAndFiresOnlyOnReleaseInside) {
   EXPECT_EQ(trace(*win, g.w), "area1 down gdown drag gdrag up gup ");
 }
 
-TEST(ClickAreas, PictureOnlySizeCodesUseWindowCoordinates) {
+TEST(ClickAreas, PictureOnlySizeCodesPressInWindowCoordinatesAndReleaseLessFive) {
   DialogsScope dialogs;
   GameWriter w;
   w.WindowSize = 4;
@@ -219,10 +219,12 @@ TEST(ClickAreas, PictureOnlySizeCodesUseWindowCoordinates) {
   GameWindow* win = game.start(w);
   ASSERT_NE(win, nullptr);
   ReplayInput input(*win);
-  // Card and window coordinates are the same: (12, 12) is inside, near the edge, for the press
-  // and for the release.
+  // Card and window coordinates are the same for the press, but the release is tested 5 pixels
+  // up and left for every size code: (12, 12) holds the area and releases outside it.
   input.click(QPoint(12, 12));
-  EXPECT_EQ(trace(*win, w), "area ");
+  EXPECT_EQ(trace(*win, w), "up ");
+  input.click(QPoint(20, 20));
+  EXPECT_EQ(trace(*win, w), "up area ");
 }
 
 TEST(ClickAreas, PressedAreaShowsDarkenedWhileThePointerIsOverIt) {
