@@ -148,6 +148,9 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   // The text field's handlers.
   void GameField_Open();
   bool GameField_KeyDown(const std::string& key);
+  // Ctrl+Backspace (word) and the delete-line shortcut in input mode: the deletion stops at the
+  // prompt.
+  void GameField_DeleteBackward(bool wholeLine);
   void GameField_KeyUp(const std::string& key);
   void GameField_SelChange();
   void GameField_TextChange();

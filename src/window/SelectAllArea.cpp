@@ -82,6 +82,15 @@ void SelectAllArea::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // Deletions that reach back past the caret would take the prompt with them in input mode.
+  const bool line = event->matches(QKeySequence::DeleteCompleteLine);
+  if (line || event->matches(QKeySequence::DeleteStartOfWord)) {
+    if (GameWindow* w = game(); w && w->InInputMode()) {
+      AtEventEdge("GameWindow.GameField.KeyDown", [&] { w->GameField_DeleteBackward(line); });
+      event->accept();
+      return;
+    }
+  }
   bool handled = false;
   if (!isEditShortcut(*event)) {
     const std::string key = GameWindow::KeyText(*event);

@@ -93,6 +93,25 @@ bool GameWindow::GameField_KeyDown(const std::string& key) {
   return true;
 }
 
+void GameWindow::GameField_DeleteBackward(bool wholeLine) {
+  QTextCursor c = field_->textCursor();
+  if (!c.hasSelection()) {
+    const int caret = c.position();
+    c.movePosition(wholeLine ? QTextCursor::StartOfBlock : QTextCursor::PreviousWord);
+    const int from = std::max(c.position(), clampToText(*field_, EditFix));
+    int to = caret;
+    if (wholeLine) {
+      c.setPosition(caret);
+      c.movePosition(QTextCursor::EndOfBlock);
+      to = c.position();
+    }
+    c.setPosition(from);
+    c.setPosition(std::max(from, to), QTextCursor::KeepAnchor);
+  }
+  c.removeSelectedText();
+  field_->setTextCursor(c);
+}
+
 void GameWindow::GameField_KeyUp(const std::string& key) {
   Event_KeyUp(key);
 }

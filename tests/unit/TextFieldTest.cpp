@@ -102,6 +102,33 @@ TEST(TextField, BackspaceNeverReachesThePrompt) {
   EXPECT_EQ(g.win->InputInput, "c");
 }
 
+TEST(TextField, WordAndLineDeletionStopAtThePrompt) {
+  // Whatever keys the platform binds to them.
+  const auto press = [](SelectAllArea* field, QKeySequence::StandardKey what) {
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(what);
+    if (bindings.isEmpty()) return false;
+    const QKeyCombination k = bindings.front()[0];
+    keyClick(field, k.key(), k.keyboardModifiers());
+    return true;
+  };
+  PromptGame g;
+  ASSERT_NE(g.win, nullptr);
+  g.win->EnterInputMode();
+  keyClicks(g.field, "ab cd");
+  if (!press(g.field, QKeySequence::DeleteStartOfWord)) GTEST_SKIP() << "no word deletion key";
+  EXPECT_EQ(g.text(), "Name:ab ");
+  for (int i = 0; i < 3; ++i) press(g.field, QKeySequence::DeleteStartOfWord);
+  EXPECT_EQ(g.text(), "Name:");
+  keyClicks(g.field, "xyz");
+  g.select(6, 6);
+  // The delete-line shortcut (not every platform binds one) takes the typed part only.
+  g.win->GameField_DeleteBackward(true);
+  EXPECT_EQ(g.text(), "Name:");
+  keyClicks(g.field, "q");
+  keyClick(g.field, Qt::Key_Return, Qt::NoModifier, "\r");
+  EXPECT_EQ(g.win->InputInput, "q");
+}
+
 TEST(TextField, CaretAndSelectionStayOutOfThePrompt) {
   PromptGame g;
   ASSERT_NE(g.win, nullptr);
