@@ -72,7 +72,8 @@ void QtDialogs::beep() {
 }
 
 void QtDialogs::openUrl(const std::string& url) {
-  QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+  // "www.example.com" without a scheme is a web address, as people write it.
+  QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
 void QtDialogs::launch(const QString& path) {

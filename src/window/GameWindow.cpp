@@ -151,9 +151,12 @@ QPoint GameWindow::Position() const {
   return geometry().topLeft();
 }
 
-void GameWindow::MoveTo(int left, int top) {
+void GameWindow::MoveTo(int64_t left, int64_t top) {
+  // Far beyond any screen, but small enough that Qt's rectangle arithmetic cannot overflow.
+  static constexpr int64_t kMaxPosition = 16777215;
+  const auto held = [](int64_t v) { return int(std::clamp(v, -kMaxPosition, kMaxPosition)); };
   // The geometry of a window leaves its frame out: the position is the content's.
-  setGeometry(QRect(QPoint(left, top), geometry().size()));
+  setGeometry(QRect(QPoint(held(left), held(top)), geometry().size()));
 }
 
 QMCard& GameWindow::CurrentCardRecord() const {

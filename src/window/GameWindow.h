@@ -92,7 +92,7 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   void SetContentSize(int width, int height);
   // The window's position: its content area (menu bar included) on the screen.
   QPoint Position() const;
-  void MoveTo(int left, int top);
+  void MoveTo(int64_t left, int64_t top);
 
   // ---- Start-up and shutdown ----
   void Event_Open();

@@ -29,11 +29,11 @@ int64_t GameWindow::WindowTop() const {
 }
 
 void GameWindow::SetWindowLeft(int64_t left) {
-  MoveTo(int(left), Position().y());
+  MoveTo(left, Position().y());
 }
 
 void GameWindow::SetWindowTop(int64_t top) {
-  MoveTo(Position().x(), int(top));
+  MoveTo(Position().x(), top);
 }
 
 std::string GameWindow::WindowTitle() const {

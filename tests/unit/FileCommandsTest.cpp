@@ -205,6 +205,13 @@ TEST(FileCommands, Messages) {
          readLine(w, s, 1);
        },
        "Tried to access uninitialized file ID \"1\"."},
+      {"a folder or a device is no input file",
+       [&](GameWriter& w, Script& s, const std::string& f) {
+         s.cmd(Cmd::OpenInputFile, {w.num(1), w.text(f)});
+         s.cmd(Cmd::OpenInputFile, {w.num(2), w.text("/dev/zero")});
+         readLine(w, s, 2);
+       },
+       "Tried to access uninitialized file ID \"2\"."},
       {"input: the path is checked before the number",
        [&](GameWriter& w, Script& s, const std::string&) {
          s.cmd(Cmd::OpenInputFile, {w.num(9), w.text(unusable)});

@@ -46,6 +46,8 @@ void ScriptFiles::OpenInput(int64_t f, const QString& path) {
   std::unique_ptr<Input>& slot = in_[size_t(f)];
   slot.reset();
   FlushOutputs();
+  // Only plain files: a device or a pipe could block the game or never end a line.
+  if (!QFileInfo(path).isFile()) return;
   auto input = std::make_unique<Input>();
   input->file.setFileName(path);
   // Our own buffer does the buffering.
