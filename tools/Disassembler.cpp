@@ -56,6 +56,30 @@ const char* opSymbol(uint8_t op) {
   }
 }
 
+// The positions a command's or function's shape reads; a trailing "(...)" group repeats.
+class ShapePositions {
+ public:
+  explicit ShapePositions(const char* shape) {
+    for (const char* c = shape; *c; ++c) {
+      if (*c == '[' || *c == ']') continue;
+      if (*c == '(') {
+        for (++c; *c && *c != ')'; ++c) repeat_ += *c;
+        break;
+      }
+      fixed_ += *c;
+    }
+  }
+  // How position i is read; beyond for positions the shape does not reach.
+  char at(size_t i, char beyond) const {
+    if (i < fixed_.size()) return fixed_[i];
+    if (!repeat_.empty()) return repeat_[(i - fixed_.size()) % repeat_.size()];
+    return beyond;
+  }
+
+ private:
+  std::string fixed_, repeat_;
+};
+
 class Describer {
 public:
   explicit Describer(const GameGlobals& g) : g_(g) {}
@@ -131,7 +155,18 @@ public:
     const FunctionInfo* f = text ? findStrFunction(id, withParams) : findNumFunction(id, withParams);
     std::string name = f ? f->name : std::string(text ? "StrFn" : "NumFn") + "#" + std::to_string(id);
     if (!withParams) return name;
-    return name + "(" + arguments(arg, depth) + ")";
+    // Positions the shape reads raw (array indexes) are values, not operands.
+    const ShapePositions shape(f ? f->shape : "");
+    const auto element = [&](size_t k, uint32_t v) {
+      return shape.at(k, 'x') == 'r' ? "#" + std::to_string(v) : operand(v, depth + 1);
+    };
+    if (arg >= g_.ParamType.size() || g_.ParamType[arg] != uint8_t(OperandKind::ArgumentList))
+      return name + "(" + element(0, arg) + ")";
+    const QMParameters* l = at(g_.ParameterLists, g_.ParamValue[arg]);
+    if (!l) return name + "(" + bad("list", g_.ParamValue[arg]) + ")";
+    std::string r;
+    for (size_t k = 0; k < l->list.size(); ++k) r += (k ? ", " : "") + element(k, l->list[k]);
+    return name + "(" + r + ")";
   }
 
   std::string expression(uint32_t index, int depth) const {
@@ -180,27 +215,11 @@ public:
     const std::span<const uint32_t> items = l->list;
     if (items.empty()) return head;
 
-    // Positions read by the shape; a trailing "(...)" group repeats.
-    std::string fixed, repeat;
-    if (info) {
-      for (const char* c = info->shape; *c; ++c) {
-        if (*c == '[' || *c == ']') continue;
-        if (*c == '(') {
-          for (++c; *c && *c != ')'; ++c) repeat += *c;
-          break;
-        }
-        fixed += *c;
-      }
-    }
-    auto how = [&](size_t i) -> char {
-      if (i < fixed.size()) return fixed[i];
-      if (!repeat.empty()) return repeat[(i - fixed.size()) % repeat.size()];
-      return 'r';
-    };
+    const ShapePositions shape(info ? info->shape : "");
     if (info && info->group == HandlerGroup::If && items.size() >= 5) return ifCommand(head, items);
     std::string r = head;
     for (size_t i = 0; i < items.size(); ++i) {
-      char h = how(i);
+      char h = shape.at(i, 'r');
       // SELECT's default case: a script index in the last, even position.
       if (info && info->group == HandlerGroup::Select && i >= 2 && i + 1 == items.size() &&
           i % 2 == 0)

@@ -9,6 +9,7 @@
 #include "Disassembler.h"
 #include "data/GameLoader.h"
 #include "interpreter/CommandTable.h"
+#include "interpreter/FunctionTable.h"
 #include "testsupport/GameWriter.h"
 #include "testsupport/RichGame.h"
 
@@ -62,6 +63,22 @@ TEST(Qmdump, OperandsThatPointNowhereOrIntoThemselves) {
   EXPECT_EQ(tools::describeCommand(g, 89, 0).rfind("<no command 89>", 0), 0u);
   EXPECT_EQ(tools::describeCommand(g, uint16_t(Cmd::Beep), 12345), "Beep <bad list 12345>");
   EXPECT_EQ(tools::describeCommand(g, 121, 0).rfind("Call <bad method 0>", 0), 0u);
+}
+
+TEST(Qmdump, ArrayIndexesOfFunctionsAreValuesNotOperands) {
+  test::GameWriter w;
+  const uint32_t numbers = w.numArrayIndex("n");
+  const uint32_t colours = w.textArrayIndex("colours");
+  const test::Operand count = w.numFn(NumFn::NumberArrayCount, test::Operand(numbers));
+  const test::Operand choice =
+      w.numFn(NumFn::AskChoice, {w.text("Colour?"), test::Operand(colours), w.num(1)});
+  w.addCard();
+  auto game = LoadGameFromBytes(w.bytes(), QString());
+  const GameGlobals& g = game->globals;
+  EXPECT_EQ(tools::describeOperand(g, count.index),
+            "NumberArrayCount(#" + std::to_string(numbers) + ")");
+  EXPECT_EQ(tools::describeOperand(g, choice.index),
+            "AskChoice(\"Colour?\", #" + std::to_string(colours) + ", 1)");
 }
 
 } // namespace
