@@ -218,13 +218,13 @@ void ReplayInput::press(QPoint p) {
 }
 
 void ReplayInput::release(QPoint p) {
-  QWidget* target = grabbed_ ? grabbed_ : widgetAt(window_.Content(), p);
+  QWidget* target = grabbed_ ? grabbed_.data() : widgetAt(window_.Content(), p);
   grabbed_ = nullptr;
   mouse(QEvent::MouseButtonRelease, target, p, Qt::LeftButton, Qt::NoButton);
 }
 
 void ReplayInput::drag(QPoint p) {
-  QWidget* target = grabbed_ ? grabbed_ : widgetAt(window_.Content(), p);
+  QWidget* target = grabbed_ ? grabbed_.data() : widgetAt(window_.Content(), p);
   mouse(QEvent::MouseMove, target, p, Qt::NoButton, Qt::LeftButton);
 }
 

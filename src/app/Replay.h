@@ -7,6 +7,7 @@
 //   snapshot FILE | close | quit
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -80,7 +81,8 @@ class ReplayInput {
   QWidget* keyTarget() const;
 
   GameWindow& window_;
-  QWidget* grabbed_ = nullptr;  // the widget that got the press: drags and the release go there
+  // The widget that got the press: drags and the release go there (unless it is gone by then).
+  QPointer<QWidget> grabbed_;
 };
 
 // Plays the commands against the game window. The run ends (status 0, no further script runs)

@@ -105,7 +105,12 @@ void GameWindow::ChangeCard(int64_t n) {
   MayDrawpicture = true;
   // The card area is drawn once without the paint scripts before the card opens.
   mayCallPaintEvent = false;
-  canvas_->repaint();
+  // A paint script that changes the card runs inside the canvas's own paint: Qt refuses a
+  // nested repaint there, so the new card is painted next time round.
+  if (canvas_->testAttribute(Qt::WA_WState_InPaintEvent))
+    canvas_->update();
+  else
+    canvas_->repaint();
   mayCallPaintEvent = true;
   if (!Running()) return;
 

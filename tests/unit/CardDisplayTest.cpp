@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "interpreter/Interpreter.h"
 #include "sprites/QMSprite.h"
@@ -135,6 +137,55 @@ TEST(CardChange, LayoutOfTextButtonsAndWidePicture) {
   EXPECT_TRUE(win->GameField()->isEnabled());
   EXPECT_EQ(win->GameField()->y(), 6);
   EXPECT_EQ(win->ContentSize().height(), 361);
+}
+
+TEST(CardChange, ButtonLayoutForEveryCount) {
+  // Places relative to (width offset, height offset): row 1 at 303, row 2 at 333.
+  constexpr int r1 = 303, r2 = 333;
+  const std::vector<QPoint> grid = {{5, r1},   {142, r1}, {279, r1}, {416, r1},
+                                    {5, r2},   {142, r2}, {279, r2}, {416, r2}};
+  const std::map<int, std::vector<QPoint>> layouts = {
+      {1, {{5, r1}}},
+      {2, {{142, r1}, {279, r1}}},
+      {3, {{70, r1}, {210, r1}, {350, r1}}},
+      {4, {{210, r1}, {70, r2}, {210, r2}, {350, r2}}},
+      {5, {grid.begin(), grid.begin() + 5}},
+      {6, {{70, r1}, {210, r1}, {350, r1}, {70, r2}, {210, r2}, {350, r2}}},
+      {7, {grid.begin(), grid.begin() + 7}},
+      {8, grid},
+  };
+  // 8 then 1 leaves only the first button; 0 cuts the rows off, the next card brings them back.
+  const int counts[] = {8, 1, 2, 3, 4, 5, 6, 7, 0, 8};
+  for (const int code : {1, 3}) {
+    SCOPED_TRACE("size code " + std::to_string(code));
+    DialogsScope dialogs;
+    GameWriter w;
+    w.WindowSize = code;
+    for (const int n : counts) {
+      Card& c = w.addCard();
+      for (int i = 0; i < n; ++i) c.addButton("B" + std::to_string(i + 1));
+    }
+    StartedGame game;
+    GameWindow* win = game.start(w);
+    ASSERT_NE(win, nullptr);
+    const int wo = int(win->GetWidthOffset()), ho = int(win->GetHeightOffset());
+    for (int k = 0; k < int(std::size(counts)); ++k) {
+      const int n = counts[k];
+      SCOPED_TRACE(std::to_string(n) + " buttons");
+      if (k > 0) win->ChangeCard(k + 1);
+      EXPECT_EQ(win->ContentSize().height(), ho + (n == 0 ? 301 : 361));
+      if (n == 0) continue;
+      for (int i = 0; i < 8; ++i) {
+        if (i < n) {
+          const QPoint at = layouts.at(n)[size_t(i)];
+          EXPECT_EQ(win->GameButton(i)->geometry(), QRect(wo + at.x(), ho + at.y(), 129, 20)) << i;
+          EXPECT_TRUE(win->GameButton(i)->isVisible()) << i;
+        } else {
+          EXPECT_FALSE(win->GameButton(i)->isVisible()) << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(CardPaint, BackgroundPictureAndFrames) {
