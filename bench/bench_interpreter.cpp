@@ -3,6 +3,9 @@
 //   NAME SECONDS RESULT
 // the same format as the Lua equivalents in bench/lua, so run_interpreter_bench.sh can put them
 // side by side.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <chrono>
@@ -96,6 +99,29 @@ const Workload kWorkloads[] = {
        });
      },
      [](GameWriter& w, GameGlobals& g) { return numberResult(w, g, "sum"); }},
+    {"read_lines",
+     [](GameWriter& w) {
+       // 10 MiB of 40-byte lines, each ended by byte 13, read back line by line.
+       constexpr int kLines = 262144;
+       const QString path = QDir::tempPath() + "/qm-bench-lines.txt";
+       QFile f(path);
+       if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::exit(1);
+       const QByteArray line = QByteArray(39, 'x') + '\r';
+       for (int i = 0; i < kLines; ++i) f.write(line);
+       f.close();
+       return w.script([&](Script& s) {
+         s.cmd(Cmd::OpenInputFile, {w.num(1), w.text(path.toStdString())});
+         s.SetNumberVariable("bytes", w.num(0));
+         s.For("i", w.num(1), w.num(kLines), [&](Script& body) {
+           body.SetNumberVariable(
+               "bytes", w.expr(w.numVar("bytes"), '+',
+                               w.numFn(NumFn::Len, w.textFn(StrFn::ReadLine, w.num(1))), '+',
+                               w.num(1)));
+         });
+         s.cmd(Cmd::CloseInputFile, {w.num(1)});
+       });
+     },
+     [](GameWriter& w, GameGlobals& g) { return numberResult(w, g, "bytes"); }},
 };
 
 }  // namespace
