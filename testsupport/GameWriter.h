@@ -223,9 +223,10 @@ struct Card {
   std::vector<uint32_t> CompiledScripts = std::vector<uint32_t>(kCardSlotCount, 0);
   std::string PictureFile;
   uint32_t BGColor = 0x000000;            // 0xRRGGBB
-  std::vector<Button> Buttons;            // written as Buttons(1) ...
+  // Deques: references from addButton and addClickArea stay valid as more are added.
+  std::deque<Button> Buttons;             // written as Buttons(1) ...
   std::optional<uint8_t> ClickAreaCount;  // the n byte; default ClickAreas.size()
-  std::vector<ClickArea> ClickAreas;
+  std::deque<ClickArea> ClickAreas;
   bool SoundWaitFinished = false;
   bool SoundLooping = false;
   uint8_t PaintBehavior = 0;  // 0..3

@@ -75,7 +75,8 @@ void buildRichGame(GameWriter& w) {
   Button& go = first.addButton("Go", 2);
   go.Bold = true;
   go.Underline = true;
-  go.CompiledScript = w.script([&](Script& s) { s.cmd(Cmd::Note, {w.text("Going")}); });
+  const uint32_t going = w.script([&](Script& s) { s.cmd(Cmd::Note, {w.text("Going")}); });
+  go.CompiledScript = going;
   go.PlaySound = "Chime";
   go.soundlooping = true;
   Button& menu = first.addButton("Menu");
@@ -88,7 +89,7 @@ void buildRichGame(GameWriter& w) {
   door.DoOnDown = true;
   door.playSound = "Chime";
   door.SoundWaitFinished = true;
-  door.CompiledScript = go.CompiledScript;
+  door.CompiledScript = going;
   first.SoundLooping = true;
   first.PaintBehavior = 2;
   first.PlaySound = "Chime";

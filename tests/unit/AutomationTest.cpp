@@ -291,7 +291,10 @@ TEST(AutomationSnapshot, HoldsTheGameState) {
   EXPECT_EQ(s["field"], "Hello");
   EXPECT_EQ(s["numbers"], QJsonArray({42.5}));
   EXPECT_EQ(s["strings"], QJsonArray({"Robin"}));
-  EXPECT_EQ(s["numarrays"], QJsonArray({QJsonArray({1, 2})}));
+  // Built step by step: braces alone read as a copy of the inner array with some compilers.
+  QJsonArray numarrays;
+  numarrays.append(QJsonArray{1, 2});
+  EXPECT_EQ(s["numarrays"], numarrays);
   EXPECT_EQ(s["strarrays"], QJsonArray());
   EXPECT_EQ(s["sprites"], QJsonArray());
 }
