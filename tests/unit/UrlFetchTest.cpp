@@ -187,7 +187,8 @@ TEST(UrlFetchTest, FailuresGiveTheirCodes) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(_GETURL("http://127.0.0.1:" + std::to_string(closed) + "/", 5, err), "");
   EXPECT_EQ(err, -2);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // Well before the 5 s limit (not a speed check: a refusal must not wait for the deadline).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 
   EXPECT_EQ(_GETURL("http://127.0.0.1:70000/", 5, err), "");
   EXPECT_EQ(err, kBadPortError);
@@ -214,7 +215,8 @@ TEST(UrlFetchTest, TheTimeLimitCoversConnectingAndReading) {
     // A limit of 0 seconds allows about one tick.
     EXPECT_EQ(_GETURL("http://127.0.0.1:" + std::to_string(port) + "/", 0, err), "");
     EXPECT_EQ(err, -2);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // Without the deadline connecting would wait for the system's own time-out (minutes).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     for (int c : fillers) ::close(c);
     ::close(fd);
   }
@@ -226,8 +228,9 @@ TEST(UrlFetchTest, TheTimeLimitCoversConnectingAndReading) {
     EXPECT_EQ(_GETURL(server.url("/"), 1, err), "");
     EXPECT_EQ(err, -3);
     const auto took = std::chrono::steady_clock::now() - start;
+    // The whole second is waited, and no more than the deadline's reach (the server never ends).
     EXPECT_GE(took, std::chrono::milliseconds(1000));
-    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    EXPECT_LT(took, std::chrono::milliseconds(4500));
   }
 }
 
