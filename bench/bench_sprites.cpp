@@ -1,29 +1,46 @@
-// Times one paint of a 1024 x 768 card with 1000 live 32 x 32 sprites with alpha (a quarter at
-// half opacity, one in ten rotated) next to a plain QPainter loop that draws the same 1000
-// prepared pictures onto the same surface (the toolkit's floor). Goal: the player's paint (card
-// picture and sprites) within 1.2 times the floor. Also times PreparePicture of a 256 x 256
-// sprite with scale, tint, mirror and tiling (goal: under 1 ms).
+// Times the player's whole paint of a 1024 x 768 card with 1000 live 32 x 32 sprites with alpha
+// (a quarter at half opacity, one in ten rotated), no paint scripts, next to a plain QPainter
+// loop that draws the same 1000 prepared pictures onto the same surface (the toolkit's floor).
+// The game is written by the game writer (size code 6, one wide card with a picture, twelve
+// library sprites with masks), loaded and started as the player starts it; the paint is
+// GameWindow::Event_Paint, what the window's paint event calls, drawing into a QImage. Goal: the
+// whole paint within 1.2 times the floor. Also times PreparePicture of a 256 x 256 sprite with
+// scale, tint, mirror and tiling (goal: under 1 ms).
 //
-//   bench_sprites [--paints N] [--format rgb32|argb32pm]
+//   bench_sprites [--paints N] [--format rgb32|argb32pm] [--card png|alpha|indexed]
+//
+// --format: the surface (a window's backing store is usually RGB32). --card: the card picture's
+// file, an opaque PNG (decoded as RGB32), a PNG with an alpha channel (decoded as ARGB32) or a
+// palette PNG (decoded as Indexed8). The player converts card pictures once when it loads them;
+// the last line shows what drawing the picture as decoded would cost on every paint.
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "sprites/LiveSprites.h"
+#include "data/QMCard.h"
+#include "sprites/QMSprite.h"
 #include "sprites/SpriteRendering.h"
+#include "tests/unit/ShellTestSupport.h"
+#include "testsupport/CompanionFiles.h"
 
 using namespace qm;
 
 namespace {
 
-constexpr int kCardWidth = 1024, kCardHeight = 768, kSprites = 1000;
+constexpr int kCardWidth = 1024, kCardHeight = 768, kSprites = 1000, kBalls = 12;
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -39,65 +56,113 @@ double millis(const QElapsedTimer& t) {
   return double(t.nsecsElapsed()) / 1e6;
 }
 
-// A 32 x 32 ball: a colour gradient with a soft round mask.
-std::unique_ptr<QMSprite> ballSprite(int hue) {
-  auto s = std::make_unique<QMSprite>();
-  s->Name = "ball" + std::to_string(hue);
-  s->MyPicture = QImage(32, 32, QImage::Format_RGB32);
-  s->MyPicture.fill(QColor::fromHsv(hue, 200, 230));
-  {
-    QPainter g(&s->MyPicture);
-    g.fillRect(8, 8, 16, 16, QColor::fromHsv((hue + 120) % 360, 255, 255));
-  }
-  s->MyMask = QImage(32, 32, QImage::Format_RGB32);
-  s->MyMask.fill(Qt::white);
-  {
-    QPainter g(&s->MyMask);
-    QRadialGradient grey(16, 16, 16);
-    grey.setColorAt(0, Qt::black);
-    grey.setColorAt(0.7, Qt::black);
-    grey.setColorAt(1, Qt::white);
-    g.setPen(Qt::NoPen);
-    g.setBrush(grey);
-    g.drawEllipse(0, 0, 32, 32);
-  }
-  s->GenerateAlpha();
-  return s;
+// A 32 x 32 ball picture and its mask: a colour with a square of another, under a soft round
+// mask (black opaque, white transparent).
+QImage ballPicture(int hue) {
+  QImage p(32, 32, QImage::Format_RGB32);
+  p.fill(QColor::fromHsv(hue, 200, 230));
+  QPainter(&p).fillRect(8, 8, 16, 16, QColor::fromHsv((hue + 120) % 360, 255, 255));
+  return p;
 }
 
-QImage cardPicture() {
-  QImage card(kCardWidth, kCardHeight, QImage::Format_RGB32);
+QImage ballMask() {
+  QImage m(32, 32, QImage::Format_RGB32);
+  m.fill(Qt::white);
+  QPainter g(&m);
+  QRadialGradient grey(16, 16, 16);
+  grey.setColorAt(0, Qt::black);
+  grey.setColorAt(0.7, Qt::black);
+  grey.setColorAt(1, Qt::white);
+  g.setPen(Qt::NoPen);
+  g.setBrush(grey);
+  g.drawEllipse(0, 0, 32, 32);
+  return m;
+}
+
+// The card picture: a sky gradient (in 128 bands for a palette); with alpha, its lower quarter
+// half transparent.
+QImage cardPicture(bool alpha, bool banded) {
+  QImage card(kCardWidth, kCardHeight, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   QPainter g(&card);
   QLinearGradient sky(0, 0, 0, kCardHeight);
   sky.setColorAt(0, QColor(40, 90, 200));
   sky.setColorAt(1, QColor(230, 200, 120));
   g.fillRect(card.rect(), sky);
+  if (banded)
+    for (int band = 0; band < 128; ++band) {
+      const int top = band * kCardHeight / 128;
+      g.fillRect(0, top, kCardWidth, kCardHeight / 128 + 1, QColor(card.pixel(0, top)));
+    }
+  if (alpha) {
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.fillRect(0, kCardHeight * 3 / 4, kCardWidth, kCardHeight / 4, QColor(230, 200, 120, 128));
+  }
   return card;
+}
+
+const char* formatName(QImage::Format f) {
+  switch (f) {
+    case QImage::Format_RGB32: return "RGB32";
+    case QImage::Format_ARGB32: return "ARGB32";
+    case QImage::Format_ARGB32_Premultiplied: return "ARGB32_Premultiplied";
+    case QImage::Format_Indexed8: return "Indexed8";
+    default: return "other";
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QGuiApplication app(argc, argv);
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QTemporaryDir runtimeDir;
+  if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", runtimeDir.path().toUtf8(), 1);
+  QApplication app(argc, argv);
   int paints = 500;
-  QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+  QImage::Format format = QImage::Format_RGB32;
+  std::string cardKind = "png";
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--paints")) paints = std::max(1, std::atoi(argv[i + 1]));
-    if (!std::strcmp(argv[i], "--format") && !std::strcmp(argv[i + 1], "rgb32"))
-      format = QImage::Format_RGB32;
+    if (!std::strcmp(argv[i], "--format"))
+      format = std::strcmp(argv[i + 1], "argb32pm") == 0 ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32;
+    if (!std::strcmp(argv[i], "--card")) cardKind = argv[i + 1];
   }
 
-  // The scene: the library, 1000 live sprites created from it, placed over the card.
-  SpriteLibrary library(1);
-  for (int hue = 0; hue < 360; hue += 30) library.push_back(ballSprite(hue));
-  LiveSprites live;
-  live.Open();
+  // The game: size code 6 (a 1024 x 768 card area), one wide card with its picture, the ball
+  // sprites of the library. No scripts at all.
+  test::DialogsScope dialogs;
+  test::GameWriter w;
+  w.WindowSize = 6;
+  const std::string cardFile = "card.png";
+  const QImage cardImage = cardPicture(cardKind == "alpha", cardKind == "indexed");
+  w.addPicture(
+      QString::fromStdString(cardFile),
+      cardKind == "indexed" ? cardImage.convertToFormat(QImage::Format_Indexed8) : cardImage);
+  const QImage mask = ballMask();
+  for (int b = 0; b < kBalls; ++b) {
+    const std::string name = "ball" + std::to_string(b);
+    w.addPicture(QString::fromStdString(name + ".png"), ballPicture(b * 30));
+    w.addPicture(QString::fromStdString(name + "_mask.png"), mask);
+    w.addSprite(name, name + ".png", name + "_mask.png");
+  }
+  test::Card& card = w.addCard();
+  card.WidePicture = true;
+  card.PictureFile = cardFile;
+  card.BGColor = 0x204060;
+  test::StartedGame game;
+  GameWindow* win = game.start(w);
+  if (!win || win->BlankPicture.size() != QSize(kCardWidth, kCardHeight)) {
+    std::fprintf(stderr, "the benchmark game did not start with a 1024 x 768 card area\n");
+    return 1;
+  }
+  while (win->ScriptTimer()->isActive()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+  // 1000 live sprites from the window's library, made as the sprite commands make them.
+  const auto& library = win->Sprites();
   std::mt19937 random(7);
   std::uniform_int_distribution<int> xs(-16, kCardWidth - 16), ys(-16, kCardHeight - 16);
   for (int n = 1; n <= kSprites; ++n) {
-    auto s = library[1 + size_t(n) % (library.size() - 1)]->Clone();
+    auto s = library[1 + size_t(n) % kBalls]->Clone();
     s->xScale = s->yscale = 100;
     s->x = xs(random);
     s->y = ys(random);
@@ -105,13 +170,12 @@ int main(int argc, char** argv) {
     if (n % 4 == 0) s->fade = 128;
     if (n % 10 == 3) s->rotation = 15 + n % 60;
     s->PreparePicture();
-    live.Create(n, std::move(s));
+    win->liveSprites.Create(n, std::move(s));
   }
-  // The card picture is kept in the surface's format, as the window keeps it, so drawing it is a
-  // plain copy.
-  const QImage card = cardPicture().convertToFormat(format);
+
+  const QImage& cardAsLoaded = win->CurrentCardRecord().Picture;
+  const QImage cardAsDecoded(game.folder() + "/" + QString::fromStdString(cardFile));
   QImage surface(kCardWidth, kCardHeight, format);
-  const QSize area = card.size();
 
   // What the floor draws: the same prepared pictures at the same places and opacities.
   struct Item {
@@ -121,64 +185,91 @@ int main(int argc, char** argv) {
   };
   std::vector<Item> items;
   for (int n = 1; n <= kSprites; ++n) {
-    const QMSprite& s = *live.At(n);
-    if (s.rotation == 0)
-      items.push_back({QPoint(int(s.x), int(s.y)), OpacityForFade(s.fade), &s.Final});
-    else
-      items.push_back({QPoint(int(s.x), int(s.y)) + s.FinalPixmap.offset, OpacityForFade(s.fade),
-                       &s.FinalPixmap.picture});
+    const QMSprite& s = *win->liveSprites.At(n);
+    const QPoint offset = s.rotation == 0 ? QPoint() : s.FinalPixmap.offset;
+    items.push_back(
+        {QPoint(int(s.x), int(s.y)) + offset, OpacityForFade(s.fade), &s.DrawnPicture()});
   }
 
-  auto floorPaint = [&](bool withCard) {
+  auto floorPaint = [&](const QImage* card) {
     QPainter g(&surface);
-    if (withCard) g.drawImage(0, 0, card);
+    if (card) g.drawImage(0, 0, *card);
     for (const Item& item : items) {
       g.setOpacity(item.opacity);
       g.drawImage(item.at, *item.picture);
     }
   };
-  auto playerPaint = [&](bool withCard) {
+  auto playerPaint = [&] {
     QPainter g(&surface);
-    g.setRenderHint(QPainter::Antialiasing, false);
-    if (withCard) g.drawImage(0, 0, card);
-    RenderSprites(&g, live, area);
+    win->Event_Paint(g);
+  };
+  // The sprites alone, as the window's paint draws them.
+  auto playerSprites = [&] {
+    QPainter g(&surface);
+    RenderSprites(&g, win->liveSprites, win->BlankPicture.size());
   };
 
-  // Warm up, then run the four paints side by side, interleaved.
+  // The two paints must show the same scene.
+  surface.fill(Qt::black);
+  playerPaint();
+  const QImage playerScene = surface.copy();
+  surface.fill(Qt::black);
+  floorPaint(&cardAsLoaded);
+  int differing = 0;
+  for (int y = 0; y < kCardHeight; ++y)
+    for (int x = 0; x < kCardWidth; ++x) {
+      const QRgb a = playerScene.pixel(x, y), b = surface.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 ||
+          std::abs(qBlue(a) - qBlue(b)) > 1)
+        ++differing;
+    }
+
+  // Warm up, then run the paints side by side, interleaved.
   for (int i = 0; i < 20; ++i) {
-    floorPaint(true);
-    playerPaint(true);
+    floorPaint(nullptr);
+    playerPaint();
   }
-  std::vector<double> floorOnly, floorCard, player, playerSprites;
-  for (int i = 0; i < paints; ++i) {
-    QElapsedTimer t;
-    t.start();
-    floorPaint(false);
-    floorOnly.push_back(millis(t));
-    t.restart();
-    playerPaint(false);
-    playerSprites.push_back(millis(t));
-    t.restart();
-    floorPaint(true);
-    floorCard.push_back(millis(t));
-    t.restart();
-    playerPaint(true);
-    player.push_back(millis(t));
-  }
-  std::printf("surface %s, %d paints each, median (fastest) per paint:\n",
-              format == QImage::Format_RGB32 ? "RGB32" : "ARGB32_Premultiplied", paints);
-  auto line = [&](const char* what, const std::vector<double>& v, const std::vector<double>* base) {
-    std::printf("  %-40s %7.3f ms (%7.3f ms)", what, median(v), fastest(v));
-    if (base)
-      std::printf("  %.2f x floor (%.2f x)", median(v) / median(*base),
-                  fastest(v) / fastest(*base));
+  std::vector<double> floorOnly, floorCard, floorDecoded, player, sprites;
+  struct Run {
+    std::function<void()> paint;
+    std::vector<double>* times;
+  };
+  std::vector<Run> runs = {{[&] { floorPaint(nullptr); }, &floorOnly},
+                           {playerPaint, &player},
+                           {playerSprites, &sprites},
+                           {[&] { floorPaint(&cardAsLoaded); }, &floorCard}};
+  if (cardAsDecoded.format() != cardAsLoaded.format())
+    runs.push_back({[&] { floorPaint(&cardAsDecoded); }, &floorDecoded});
+  // Each round starts with another paint, so that none always finds the caches warmed by the
+  // same predecessor.
+  for (int i = 0; i < paints; ++i)
+    for (size_t k = 0; k < runs.size(); ++k) {
+      const Run& run = runs[(size_t(i) + k) % runs.size()];
+      QElapsedTimer t;
+      t.start();
+      run.paint();
+      run.times->push_back(millis(t));
+    }
+  std::printf("surface %s, card picture %s (decoded as %s, kept as %s), %d paints each\n",
+              formatName(format), cardFile.c_str(), formatName(cardAsDecoded.format()),
+              formatName(cardAsLoaded.format()), paints);
+  std::printf("pixels differing between the player's paint and the floor with the card: %d\n",
+              differing);
+  std::printf("median (fastest) per paint:\n");
+  auto line = [&](const char* what, const std::vector<double>& v, bool ratio) {
+    std::printf("  %-48s %7.3f ms (%7.3f ms)", what, median(v), fastest(v));
+    if (ratio)
+      std::printf("  %.2f x floor (%.2f x)", median(v) / median(floorOnly),
+                  fastest(v) / fastest(floorOnly));
     std::printf("\n");
   };
-  line("floor: 1000 prepared pictures", floorOnly, nullptr);
-  line("player: RenderSprites", playerSprites, &floorOnly);
-  line("floor + card picture", floorCard, &floorOnly);
-  line("player: card picture + RenderSprites", player, &floorOnly);
-  std::printf("  goal: player's card picture + sprites within 1.2 x floor\n");
+  line("floor: 1000 prepared pictures", floorOnly, false);
+  line("player: RenderSprites alone", sprites, true);
+  line("player: Event_Paint (card picture + sprites)", player, true);
+  line("floor + card picture as the player keeps it", floorCard, true);
+  if (!floorDecoded.empty())
+    line("floor + card picture as decoded from its file", floorDecoded, true);
+  std::printf("  goal: the player's whole paint within 1.2 x floor\n");
 
   // PreparePicture of a 256 x 256 sprite: scale 150 %, tint, mirror, 2 x 2 tiles.
   auto big = std::make_unique<QMSprite>();

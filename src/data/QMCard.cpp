@@ -127,7 +127,14 @@ void QMCard::ImportFromString(const std::string& record, const QString& dataFold
   if (!PictureFile.empty()) {
     // A missing card picture is not an error: the card is shown without one.
     const QString path = childPath(dataFolder, PictureFile);
-    if (pathExists(path)) Picture = QImage(path);
+    if (pathExists(path)) {
+      // Converted once into the form every paint draws fastest (a plain copy for an opaque
+      // picture): the same pixels, whatever format the file decoded to.
+      const QImage loaded(path);
+      Picture = loaded.convertToFormat(loaded.hasAlphaChannel()
+                                           ? QImage::Format_ARGB32_Premultiplied
+                                           : QImage::Format_RGB32);
+    }
   }
 
   const uint32_t red = in.u8(), green = in.u8(), blue = in.u8();

@@ -143,10 +143,10 @@ TEST_F(SubsystemScripts, SpriteFunctionsAnswerThroughScripts) {
   ASSERT_TRUE(start());
   run(make);
   const std::pair<const char*, double> expected[] = {
-      {"exists1", 1},   {"exists5", 0},  {"width", 40},    {"height", 20}, {"xscale", 200},
-      {"xscale2", 200}, {"yscale", 150}, {"xrepeat", 3},   {"yrepeat", 2}, {"x", 45},
-      {"fade", 128},    {"overlap", 1},  {"inside", 1},    {"onEdge", 0},  {"opacity", 100},
-      {"outside", 0},
+      {"exists1", 1},  {"exists5", 0},   {"width", 40},    {"height", 20},
+      {"xscale", 200}, {"xscale2", 200}, {"yscale", 150},  {"xrepeat", 3},
+      {"yrepeat", 2},  {"x", 45},        {"fade", 128},    {"overlap", 1},
+      {"inside", 1},   {"onEdge", 0},    {"opacity", 100}, {"outside", 0},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(number(name), value) << name;
   EXPECT_EQ(reportedError(), "");
@@ -178,8 +178,8 @@ TEST_F(SubsystemScripts, ASpriteDeletedWhileItsParametersAreEvaluatedIsChangedHa
     s.SetNumberVariable("overlap",
                         w.numFn(NumFn::SpritesOverlap, {w.num(1), w.numMethod(deleteOne)}));
     placeOne(s);
-    s.SetNumberVariable("opacity", w.numFn(NumFn::SpriteOpacityAt,
-                                           {w.num(1), w.numMethod(deleteOne), w.num(5)}));
+    s.SetNumberVariable(
+        "opacity", w.numFn(NumFn::SpriteOpacityAt, {w.num(1), w.numMethod(deleteOne), w.num(5)}));
     s.SetNumberVariable("afterAll", w.numFn(NumFn::SpriteExists, w.num(1)));
   });
   ASSERT_TRUE(start());
@@ -220,8 +220,8 @@ TEST_F(SubsystemScripts, PaintBehaviorPlacesTheSpritesInThePaintSequence) {
     const QImage shot = win->Content()->grab().toImage();
     auto at = [&](int x, int y) { return shot.pixel(5 + x, 5 + y) & 0xFFFFFF; };
     EXPECT_EQ(at(15, 15), behavior == 0 ? 0x00FF00u : 0xFF0000u);  // card script's shape
-    EXPECT_EQ(at(22, 15), 0xFF0000u);                               // the sprite alone
-    EXPECT_EQ(at(27, 15), 0xFFFFFFu);                               // under the game's script
+    EXPECT_EQ(at(22, 15), 0xFF0000u);                              // the sprite alone
+    EXPECT_EQ(at(27, 15), 0xFFFFFFu);                              // under the game's script
     EXPECT_EQ(at(15, 30), 0x00FF00u);
     EXPECT_EQ(reportedError(), "");
     win = nullptr;
