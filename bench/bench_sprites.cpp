@@ -209,12 +209,13 @@ int main(int argc, char** argv) {
     RenderSprites(&g, win->liveSprites, win->BlankPicture.size());
   };
 
-  // The two paints must show the same scene.
+  // The two paints must show the same scene: the card picture as the player keeps it shows the
+  // pixels of the picture as decoded.
   surface.fill(Qt::black);
   playerPaint();
   const QImage playerScene = surface.copy();
   surface.fill(Qt::black);
-  floorPaint(&cardAsLoaded);
+  floorPaint(&cardAsDecoded);
   int differing = 0;
   for (int y = 0; y < kCardHeight; ++y)
     for (int x = 0; x < kCardWidth; ++x) {
@@ -253,8 +254,9 @@ int main(int argc, char** argv) {
   std::printf("surface %s, card picture %s (decoded as %s, kept as %s), %d paints each\n",
               formatName(format), cardFile.c_str(), formatName(cardAsDecoded.format()),
               formatName(cardAsLoaded.format()), paints);
-  std::printf("pixels differing between the player's paint and the floor with the card: %d\n",
-              differing);
+  std::printf(
+      "pixels differing between the player's paint and the floor with the decoded card: %d\n",
+      differing);
   std::printf("median (fastest) per paint:\n");
   auto line = [&](const char* what, const std::vector<double>& v, bool ratio) {
     std::printf("  %-48s %7.3f ms (%7.3f ms)", what, median(v), fastest(v));
