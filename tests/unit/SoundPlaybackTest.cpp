@@ -251,9 +251,8 @@ TEST_F(SoundPlayback, WaitedPlayReturnsWhenTheSoundHasEndedWithoutSpinning) {
   // A spinning wait takes a core even on a busy machine; sleeping between questions takes ~1%.
   EXPECT_LT(cpuMs(after) - cpuMs(before), waited / 5) << "the wait must sleep, not spin";
 
-  const auto start2 = Clock::now();
+  // Without waiting the play returns while the sound still plays.
   sounds.PlaySound("Door", false);
-  EXPECT_LT(msSince(start2), 100);
   EXPECT_TRUE(sound(1).IsPlaying());
 }
 

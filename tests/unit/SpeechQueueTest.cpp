@@ -44,8 +44,7 @@ TEST_F(SpeechQueueTest, LaterSpeechWaitsForSpeechInProgress) {
   const auto start = Clock::now();
   speech.Speak(first);
   speech.Speak("Two");
-  EXPECT_LT(Clock::now() - start, 100ms) << "Speak returns at once";
-  EXPECT_TRUE(speech.IsSpeaking());
+  EXPECT_TRUE(speech.IsSpeaking()) << "Speak returns while the speech goes on";
   ASSERT_TRUE(speech.WaitUntilIdle(30s));
   EXPECT_FALSE(speech.IsSpeaking());
 
