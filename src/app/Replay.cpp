@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include "window/GameButton.h"
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
+#include "interpreter/Interpreter.h"
 #include "window/RuntimeMenu.h"
 
 namespace qm {
@@ -28,6 +30,10 @@ namespace qm {
 namespace {
 
 using Kind = ReplayCommand::Kind;
+
+// How long "settle" waits at most without an argument, and how often it looks.
+constexpr int64_t kDefaultSettleMs = 30000;
+constexpr int kSettlePollMs = 5;
 
 struct KeyName {
   const char* name;
@@ -94,6 +100,13 @@ QString parseLine(const QString& line, ReplayCommand& c) {
     c.kind = Kind::Wait;
     if (QString e = numbers(1, "wait MS"); !e.isEmpty()) return e;
     return c.a < 0 ? QString("wait needs milliseconds of 0 or more") : QString();
+  }
+  if (word == "settle") {
+    c.kind = Kind::Settle;
+    c.a = kDefaultSettleMs;
+    if (parts.isEmpty()) return {};
+    if (QString e = numbers(1, "settle [MS]"); !e.isEmpty()) return e;
+    return c.a < 0 ? QString("settle needs milliseconds of 0 or more") : QString();
   }
   if (word == "key") {
     c.kind = Kind::Key;
@@ -319,14 +332,38 @@ void ReplayDriver::step() {
                 }
               });
   if (QuitRequested()) return;
+  if (c.kind == Kind::Settle) {
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + std::min<int64_t>(c.a, INT32_MAX);
+    settle(c, deadline);
+    return;
+  }
   const int delay = c.kind == Kind::Wait ? int(std::min<int64_t>(c.a, INT32_MAX)) : 0;
   QTimer::singleShot(delay, this, [this] { step(); });
+}
+
+void ReplayDriver::settle(const ReplayCommand& c, qint64 deadline) {
+  if (QuitRequested()) return;
+  // A check made from inside a script's own event loop (a Wait, a prompt, a movie's load) sees
+  // the script still running and looks again later.
+  const bool busy =
+      window_.ScriptTimer()->isActive() || window_.interpreter().nesting() > 0;
+  if (!busy) {
+    QTimer::singleShot(0, this, [this] { step(); });
+    return;
+  }
+  if (QDateTime::currentMSecsSinceEpoch() >= deadline) {
+    warn(c, "a script still runs at the end of the settle: going on");
+    QTimer::singleShot(0, this, [this] { step(); });
+    return;
+  }
+  QTimer::singleShot(kSettlePollMs, this, [this, c, deadline] { settle(c, deadline); });
 }
 
 void ReplayDriver::run(const ReplayCommand& c) {
   const QPoint p(int(c.a), int(c.b));
   switch (c.kind) {
-    case Kind::Wait: break;  // the next step is scheduled after the delay
+    case Kind::Wait:
+    case Kind::Settle: break;  // the next step is scheduled after the delay or the settling
     case Kind::Click: input_.click(p); break;
     case Kind::Press: input_.press(p); break;
     case Kind::Release: input_.release(p); break;

@@ -2,7 +2,7 @@
 // Replay files: one command a line, carried out in order once the events of the previous line
 // have been handled. Blank lines and lines starting with '#' are skipped.
 //
-//   wait MS | click X Y | press X Y | release X Y | drag X Y | move X Y | key NAME | type TEXT
+//   wait MS | settle [MS] | click X Y | press X Y | release X Y | drag X Y | move X Y | key NAME | type TEXT
 //   button N | menu TITLE/ITEM | answer TEXT | cancel | choose N | screenshot FILE
 //   snapshot FILE | close | quit
 #include <QObject>
@@ -22,6 +22,7 @@ class ScriptedDialogs;
 struct ReplayCommand {
   enum class Kind {
     Wait,
+    Settle,
     Click,
     Press,
     Release,
@@ -97,6 +98,8 @@ class ReplayDriver : public QObject {
 
  private:
   void step();
+  // After a settle: goes on with the next step once no script runs, or at the deadline.
+  void settle(const ReplayCommand& c, qint64 deadline);
   void run(const ReplayCommand& c);
   void finish();
   void warn(const ReplayCommand& c, const QString& message) const;

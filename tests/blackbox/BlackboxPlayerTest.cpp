@@ -174,5 +174,25 @@ TEST(BlackboxPlayer, SnapshotAndQuitFromTheReplay) {
   EXPECT_EQ(logEvents(r.out).back(), QJsonObject({{"ev", "quit"}, {"status", 0}}));
 }
 
+TEST(BlackboxPlayer, SettleWaitsForTheRunningScript) {
+  // The game's open script waits half a second inside its command, then marks its end. Without
+  // settling, the snapshot right after start-up would come while the Wait still runs.
+  QTemporaryDir dir;
+  GameWriter w;
+  w.addCard().addButton("OK");
+  w.CompiledGlobalScripts[GlobalOpenGame] = w.script([&](Script& s) {
+    s.cmd(Cmd::Wait, {w.num(30)});
+    s.SetNumberVariable("done", w.num(1));
+  });
+  w.writeTo(dir.path());
+  const QString replay = writeReplay(dir, "settle\nsnapshot state.json\n");
+  const PlayerOutput r = runPlayer({dir.path(), "--headless", "--replay", replay}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  QFile f(dir.filePath("state.json"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QJsonArray numbers = QJsonDocument::fromJson(f.readAll()).object()["numbers"].toArray();
+  EXPECT_EQ(numbers.at(int(w.numVarIndex("done"))).toDouble(), 1);
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -83,7 +83,7 @@ TEST(CardGameBlackbox, PromptButtonsClickAreasAndTimerPlayedByAReplay) {
       "release 200 200\n"  // off the door: the mouse-up script instead
       "press 45 45\n"
       "release 46 46\n"  // on the door: card 3
-      "wait 300\n"
+      "wait 300\n"  // the tower timer ticks meanwhile
       "snapshot tower.json\n"
       "quit\n");
   replay.close();

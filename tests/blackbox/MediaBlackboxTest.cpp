@@ -72,7 +72,7 @@ TEST(MediaBlackbox, SoundsPlayLoopWaitAndStopSpeechIsLoggedAndTheMovieShows) {
   w.writeTo(dir.path());
 
   const QString snap = dir.filePath("snap.json");
-  const PlayerRun r = runToEnd(dir.path(), "wait 300\nbutton 1\nsnapshot " + snap.toUtf8() + "\n");
+  const PlayerRun r = runToEnd(dir.path(), "settle\nbutton 1\nsnapshot " + snap.toUtf8() + "\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(eventsOf(r.events, "dialog").empty());
   const std::vector<std::string> expected = {
@@ -112,7 +112,7 @@ TEST(MediaBlackbox, SoundFailuresShowTheirMessages) {
     s.cmd(Cmd::PlaySoundCmd, {w.text("Creak")});
   });
   w.writeTo(dir.path());
-  const PlayerRun r = runToEnd(dir.path(), "wait 300\n");
+  const PlayerRun r = runToEnd(dir.path(), "settle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto dialogs = eventsOf(r.events, "dialog");
   ASSERT_EQ(dialogs.size(), 3u);
@@ -144,7 +144,7 @@ TEST(MediaBlackbox, AnUnusableDriverInTheEnvironmentStillPlaysSounds) {
   const QString snap = dir.filePath("snap.json");
   const QByteArray previous = qgetenv("SDL_AUDIODRIVER");
   qputenv("SDL_AUDIODRIVER", "nosuchdriver");
-  const PlayerRun r = runToEnd(dir.path(), "wait 300\nsnapshot " + snap.toUtf8() + "\n");
+  const PlayerRun r = runToEnd(dir.path(), "settle\nsnapshot " + snap.toUtf8() + "\n");
   if (previous.isNull())
     qunsetenv("SDL_AUDIODRIVER");
   else

@@ -226,7 +226,7 @@ TEST(SpriteBlackbox, SpriteAndDrawErrorsEndTheGameWithTheirMessage) {
                       std::string(c.message).find("Image") != std::string::npos;
     card.CompiledScripts[draw ? CardPaint : CardOpen] = w.script([&](Script& s) { c.body(w, s); });
     w.writeTo(dir.path());
-    const PlayerRun r = runToEnd(dir.path(), "wait 300\n");
+    const PlayerRun r = runToEnd(dir.path(), "settle\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto dialogs = eventsOf(r.events, "dialog");
     ASSERT_EQ(dialogs.size(), 1u);

@@ -122,11 +122,16 @@ TEST(AutomationReplay, ParsesEveryCommand) {
       "screenshot out dir/shot.png\n"
       "snapshot state.json\n"
       "close\n"
-      "quit\n";
+      "quit\n"
+      "settle\n"
+      "settle 500\n";
   std::vector<ReplayCommand> c;
   QString error;
   ASSERT_TRUE(ParseReplay(text, c, error)) << error.toStdString();
-  ASSERT_EQ(c.size(), 19u);
+  ASSERT_EQ(c.size(), 21u);
+  EXPECT_EQ(c[19].kind, ReplayCommand::Kind::Settle);
+  EXPECT_EQ(c[19].a, 30000);  // the default deadline
+  EXPECT_EQ(c[20].a, 500);
   using K = ReplayCommand::Kind;
   EXPECT_EQ(c[0].kind, K::Wait);
   EXPECT_EQ(c[0].a, 250);
@@ -162,6 +167,8 @@ TEST(AutomationReplay, MalformedLinesAreNamed) {
       {"click 10 twenty", "whole numbers"},
       {"wait -1", "wait"},
       {"wait", "wait MS"},
+      {"settle -1", "settle"},
+      {"settle soon", "settle [MS]"},
       {"key Shift", "unknown key"},
       {"type", "type needs text"},
       {"button 9", "1 to 8"},
