@@ -48,19 +48,31 @@ void buildRichGame(GameWriter& w) {
     s.Return(w.expr(a, '+', w.num(1)));
   }, 1);
 
+  // Operands are made one statement at a time: the order in which a call's arguments are
+  // evaluated is the compiler's choice, and the pools' order is part of the golden listing.
   Script open = w.script([&](Script& s) {
     s.SetNumberVariable("score", w.num(10));
-    s.SetString(w.textVar("name"), w.concat({w.text("Player "), w.textFn(StrFn::Str, w.numVar("score"))}));
-    s.If(w.numVar("score"), ">", w.num(5), [&](Script& t) { t.cmd(Cmd::PrintText, {w.text("big")}); },
+    const Operand player = w.text("Player ");
+    const Operand scoreText = w.textFn(StrFn::Str, w.numVar("score"));
+    const Operand joined = w.concat({player, scoreText});
+    s.SetString(w.textVar("name"), joined);
+    const Operand five = w.num(5);
+    s.If(w.numVar("score"), ">", five, [&](Script& t) { t.cmd(Cmd::PrintText, {w.text("big")}); },
          [&](Script& e) { e.cmd(Cmd::PrintText, {w.text("small")}); });
-    s.SelectText(w.textVar("name"), {{w.text("player 10"), [&](Script& c) { c.cmd(Cmd::Beep); }}},
+    const Operand player10 = w.text("player 10");
+    s.SelectText(w.textVar("name"), {{player10, [&](Script& c) { c.cmd(Cmd::Beep); }}},
                  [&](Script& d) { d.cmd(Cmd::ClearText); });
-    s.For("i", w.num(1), w.num(3), [&](Script& b) {
-      b.SetNumber(w.numElem("scores", w.numVar("i")), w.numMethod(addOne, {w.numVar("i"), w.text("x")}));
+    const Operand three = w.num(3);
+    const Operand one = w.num(1);
+    s.For("i", one, three, [&](Script& b) {
+      const Operand sum = w.numMethod(addOne, {w.numVar("i"), w.text("x")});
+      b.SetNumber(w.numElem("scores", w.numVar("i")), sum);
     });
     s.cmd(Cmd::DimStringArray, {raw(w.textArrayIndex("names")), w.num(2)});
     s.CallMethod(addOne, {w.num(2), w.text("y")});
-    s.cmd(Cmd::GoCard, {w.numFn(NumFn::Round, w.expr(w.numFn(NumFn0::Pi), '\\', w.num(2)))});
+    const Operand two = w.num(2);
+    const Operand half = w.expr(w.numFn(NumFn0::Pi), '\\', two);
+    s.cmd(Cmd::GoCard, {w.numFn(NumFn::Round, half)});
   });
   w.CompiledGlobalScripts[GlobalOpenGame] = open;
   w.CompiledGlobalScripts[GlobalKeyUp] = w.script([&](Script& s) { s.Return(); });

@@ -225,6 +225,10 @@ struct RawClient {
 };
 
 TEST_F(SocketGroupTest, AFailureToAcceptEndsTheListening) {
+#ifdef QM_UNDER_SANITIZERS
+  // The sanitizers' own checks open pipes; with no descriptor left they report false errors.
+  GTEST_SKIP() << "needs a process whose descriptors may run out";
+#endif
   // A group: the listen-error notice; the group stays, not listening.
   {
     open(1, 2);
