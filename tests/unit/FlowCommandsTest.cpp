@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <limits>
 
 #include "CommandHostFixture.h"
 #include "interpreter/CommandTable.h"
@@ -146,7 +147,12 @@ TEST(FlowCommands, ClearVariablesKeepsTheTables) {
 TEST(FlowCommands, WaitServesEventsUntilItsTick) {
   CommandGame t;
   const Script zero = t.w.script([&](Script& s) { s.cmd(Cmd::Wait, {t.w.num(0)}); });
-  const Script negative = t.w.script([&](Script& s) { s.cmd(Cmd::Wait, {t.w.num(-30)}); });
+  const Script negative = t.w.script([&](Script& s) {
+    s.cmd(Cmd::Wait, {t.w.num(-30)});
+    // Far below any tick count (the sanitizer run once found these overflowing).
+    s.cmd(Cmd::Wait, {t.w.num(-1e300)});
+    s.cmd(Cmd::Wait, {t.w.num(std::numeric_limits<double>::quiet_NaN())});
+  });
   const Script three = t.w.script([&](Script& s) { s.cmd(Cmd::Wait, {t.w.num(3)}); });
   t.load();
   bool fired = false;

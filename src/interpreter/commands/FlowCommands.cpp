@@ -30,9 +30,10 @@ constexpr int64_t kMaxPassTicks = 60 * 60;
 void waitUntilTick(int64_t target) {
   for (;;) {
     ThrowIfQuitting();
-    const int64_t remaining = target - PlatformQueries::Ticks();
-    if (remaining <= 0) return;
-    const int64_t ticks = std::min(remaining, kMaxPassTicks);
+    // Compared before subtracting: a target of not-a-number or -1e300 is the lowest integer.
+    const int64_t now = PlatformQueries::Ticks();
+    if (target <= now) return;
+    const int64_t ticks = std::min(target - now, kMaxPassTicks);
     // Rounded up, so a pass never ends before its tick.
     const int ms = int((ticks * 1000 + 59) / 60);
     if (!QCoreApplication::instance()) {
