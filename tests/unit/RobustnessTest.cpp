@@ -102,6 +102,19 @@ TEST_F(RecipeTest, AnEndlessLoopWithAnEmptyBodyServesEventsAndCanBeEnded) {
   EXPECT_EQ(outcome.reports, 0);
 }
 
+TEST_F(RecipeTest, AWaitForNotANumberOrAHugeNegativeCountReturnsAtOnce) {
+  // fuzz_game, under UBSan: Wait's target tick (the lowest integer) minus the tick count
+  // overflowed. Such a wait has nothing to wait for.
+  for (const uint8_t special : {uint8_t(0), uint8_t(4)}) {  // not a number, -1e300
+    RecipeBuilder r;
+    r.cmd(uint8_t(Cmd::Wait), {r.special(special)});
+    const RecipeRun outcome = runRecipeGame(r.bytes(), dir.path(), 1000, 5000);
+    EXPECT_TRUE(outcome.loaded);
+    EXPECT_FALSE(outcome.ended);
+    EXPECT_EQ(outcome.reports, 0);
+  }
+}
+
 // ---- The HTTP answer splitter ----
 
 TEST(AnswerSplitterTest, AnyAnswerGivesABodyAndAStatus) {
