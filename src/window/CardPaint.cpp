@@ -2,6 +2,7 @@
 // sprites, the darkened pressed click area and the card's and the game's paint scripts.
 #include <QCursor>
 #include <QPainter>
+#include <QPalette>
 
 #include "interpreter/Interpreter.h"
 #include "platform/EventEdge.h"
@@ -15,6 +16,46 @@ namespace {
 const QColor kFrameColour(0x62, 0x62, 0x62);
 constexpr int kCardAreaOrigin = 5;
 }  // namespace
+
+void GameWindow::PaintCanvas(QWidget& canvas) {
+  const bool scripts = Running() && MayDrawpicture && mayCallPaintEvent && card >= 1 &&
+                       (CurrentCardRecord().CompiledScripts[CardPaint] != 0 ||
+                        globals().CompiledGlobalScripts.at(GlobalPaint) != 0);
+  if (painting_) {
+    // Served by a paint script of the paint under way: its frame as it stands.
+    QPainter g(&canvas);
+    if (!paintFrame_.isNull()) g.drawImage(QPoint(0, 0), paintFrame_);
+    paintMissed_ = true;
+    return;
+  }
+  if (!scripts) {
+    QPainter g(&canvas);
+    Event_Paint(g);
+    return;
+  }
+  const qreal ratio = canvas.devicePixelRatioF();
+  const QSize size = canvas.size() * ratio;
+  if (paintFrame_.size() != size) {
+    paintFrame_ = QImage(size, QImage::Format_RGB32);
+    paintFrame_.setDevicePixelRatio(ratio);
+  }
+  paintFrame_.fill(canvas.palette().color(QPalette::Window));
+  {
+    painting_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{painting_};
+    QPainter frame(&paintFrame_);
+    Event_Paint(frame);
+  }
+  QPainter g(&canvas);
+  g.drawImage(QPoint(0, 0), paintFrame_);
+  if (paintMissed_) {
+    paintMissed_ = false;
+    canvas.update();
+  }
+}
 
 void GameWindow::Event_Paint(QPainter& g) {
   if (!Running()) return;

@@ -2,7 +2,6 @@
 
 #include <QEnterEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPalette>
 
 #include "platform/EventEdge.h"
@@ -24,9 +23,7 @@ GameCanvas::GameCanvas(QWidget* parent) : QWidget(parent) {
 }
 
 void GameCanvas::paintEvent(QPaintEvent* /*event*/) {
-  if (!paint_) return;
-  QPainter g(this);
-  paint_(g);
+  if (paint_) paint_(*this);
 }
 
 GameWindow* GameCanvas::game() const {

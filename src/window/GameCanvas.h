@@ -5,8 +5,6 @@
 #include <QWidget>
 #include <functional>
 
-class QPainter;
-
 namespace qm {
 
 class GameWindow;
@@ -15,8 +13,9 @@ class GameCanvas : public QWidget {
   Q_OBJECT
  public:
   explicit GameCanvas(QWidget* parent = nullptr);
-  // Paints over the background fill; the window's paint handler.
-  void setPaintHandler(std::function<void(QPainter&)> handler) { paint_ = std::move(handler); }
+  // The window's paint handler: paints the canvas (over the background fill) with a painter of
+  // its own, opened when it is ready to draw.
+  void setPaintHandler(std::function<void(QWidget&)> handler) { paint_ = std::move(handler); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -32,7 +31,7 @@ class GameCanvas : public QWidget {
   // The game window once it runs a game, else nullptr.
   GameWindow* game() const;
 
-  std::function<void(QPainter&)> paint_;
+  std::function<void(QWidget&)> paint_;
   bool pressHandled_ = false;
 };
 

@@ -106,7 +106,7 @@ void GameWindow::buildControls() {
   scriptTimer_->setSingleShot(true);
   scriptTimer_->setTimerType(Qt::PreciseTimer);
   connectTimers();
-  canvas_->setPaintHandler([this](QPainter& g) { Event_Paint(g); });
+  canvas_->setPaintHandler([this](QWidget& canvas) { PaintCanvas(canvas); });
 }
 
 void GameWindow::AdoptGame(std::unique_ptr<GameData> game) {

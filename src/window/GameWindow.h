@@ -183,6 +183,9 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   void PlayRecordSound(const std::string& name, bool wait, bool looping);
 
   // ---- Painting the card area ----
+  // The canvas's paint event: Event_Paint on the canvas, through the paint frame when paint
+  // scripts will run.
+  void PaintCanvas(QWidget& canvas);
   void Event_Paint(QPainter& g);
   void DrawBoxes(QPainter& g);
   void DrawPicture(QPainter& g);
@@ -332,6 +335,13 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   std::unique_ptr<SpriteCommandTarget> spriteTarget_;  // made over the adopted game
   DrawCommandTarget drawTarget_;
   bool closingUp_ = false;
+  // Paint scripts may serve events (a yield, a wait, a dialog, a card change), and Qt's backing
+  // store must not hold an open painter while it does: paints that run scripts draw into this
+  // frame first and copy it onto the canvas once they are done. A paint that arrives while one
+  // is under way shows the frame as it stands and asks for another paint afterwards.
+  QImage paintFrame_;
+  bool painting_ = false;
+  bool paintMissed_ = false;
 };
 
 }  // namespace qm
