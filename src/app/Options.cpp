@@ -13,7 +13,8 @@ constexpr const char* kVersion = "0.1.0";
 QString UsageText() {
   return QStringLiteral(
       "Usage: quillmark-player [GAME_DIR] [--headless] [--replay FILE] [--log FILE]\n"
-      "                        [--timeout SECONDS] [--trace]\n"
+      "                        [--timeout SECONDS] [--trace] [--allow-files PATH]...\n"
+      "                        [--allow-net] [--trust]\n"
       "Plays the Quillmark game in GAME_DIR (default: the Resources folder beside the\n"
       "folder that holds the player).\n"
       "\n"
@@ -22,6 +23,9 @@ QString UsageText() {
       "  --log FILE         write observable events as JSON Lines to FILE ('-': stdout)\n"
       "  --timeout SECONDS  end with exit status 124 if the game still runs then\n"
       "  --trace            log every command run (with --log)\n"
+      "  --allow-files PATH let the game's scripts use PATH (a file or folder) too\n"
+      "  --allow-net        let the game listen and connect to other machines\n"
+      "  --trust            let the game use every file and the network\n"
       "  --help             show this help and exit\n"
       "  --version          show the version and exit\n"
       "\n"
@@ -74,6 +78,13 @@ ParsedOptions ParseOptions(const QStringList& args) {
     } else if (arg == "--version") {
       if (!noValue()) return fail("--version takes no value");
       o.version = true;
+    } else if (arg == "--allow-net" || arg == "--trust") {
+      if (!noValue()) return fail(arg + " takes no value");
+      (arg == "--trust" ? o.trust : o.allowNet) = true;
+    } else if (arg == "--allow-files") {
+      QString path;
+      if (!takeValue(path)) return fail("--allow-files needs a file or folder");
+      o.allowFiles << QFileInfo(path).absoluteFilePath();
     } else if (arg == "--replay") {
       if (!takeValue(o.replayFile)) return fail("--replay needs a file");
     } else if (arg == "--log") {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line:
 //   quillmark-player [GAME_DIR] [--headless] [--replay FILE] [--log FILE] [--timeout SECONDS]
+//                    [--trace] [--allow-files PATH]... [--allow-net] [--trust]
 // plus --help and --version. Without GAME_DIR the game is the one in the Resources folder
 // beside the folder that holds the executable.
 #include <QString>
@@ -18,6 +19,11 @@ struct Options {
   std::optional<double> timeoutSeconds;
   bool help = false;
   bool version = false;
+  // Grants beyond the game's own files (docs/robustness.md): folders or files the game's
+  // scripts may use, listening and connecting to other machines, or everything.
+  QStringList allowFiles;
+  bool allowNet = false;
+  bool trust = false;
 
   // Dialogs are answered without a person in headless and replay runs.
   bool nonInteractive() const { return headless || !replayFile.isEmpty(); }

@@ -318,12 +318,32 @@ QByteArray EZprotocol::Frame(std::string_view id, std::string_view data) {
 
 void EZprotocol::sendCommand(const std::string& id, const std::string& data) {
   if (!isOpen()) return;
+  const int64_t size = 7 + int64_t(std::to_string(id.size()).size() +
+                                   std::to_string(data.size()).size() + id.size() + data.size());
+  // Checked before the frame is built: a refused frame costs no copy.
+  if (!mayQueue(size)) return;
   write(Frame(id, data));
 }
 
 void EZprotocol::writeBytes(std::string_view bytes) {
   if (!isOpen() || bytes.empty()) return;
+  if (!mayQueue(int64_t(bytes.size()))) return;
   write(bytes.data(), qint64(bytes.size()));
+}
+
+bool EZprotocol::mayQueue(int64_t size) {
+  if (int64_t(bytesToWrite()) + size <= kMaxUnsentBytes &&
+      network_->UnsentBytes() + size <= network_->UnsentBytesBudget())
+    return true;
+  // A peer that reads nothing cannot make the player hold without end what it does not take.
+  abort();
+  resetFrame();
+  if (receiving_ || announcePending_) {
+    if (!deferredError_) deferredError_ = kUnsentOverflowError;
+  } else {
+    postError(kUnsentOverflowError);
+  }
+  return false;
 }
 
 // ---- Connecting, listening, closing ----

@@ -60,7 +60,9 @@ public:
   virtual void Event_Connected();
   // Reads what has arrived: whole frames on a command socket, everything on a direct one.
   virtual void Event_DataAvailable();
-  // Writes one frame in a single write.
+  // Writes one frame in a single write. A write beyond the unsent-bytes limits ends the
+  // connection instead, with an error event (kUnsentOverflowError) once the current event is
+  // over.
   virtual void sendCommand(const std::string& id, const std::string& data);
   // Reports one incoming message to the game. (Taken by value: a large frame moves on to the
   // game without another copy.)
@@ -105,6 +107,9 @@ private:
   void postError(int64_t code);
   // All connections together hold more than the network's budget.
   bool overBudget() const;
+  // True when size more bytes may wait to be sent; otherwise ends the connection, and its error
+  // event (kUnsentOverflowError) follows once the current event is over.
+  bool mayQueue(int64_t size);
   // One step of the frame reader: true when a frame was completed and delivered.
   bool readFrame();
   bool skipToMarker();

@@ -12,7 +12,7 @@
 namespace qm {
 
 GameNetwork::GameNetwork(SocketListener& listener, QObject* parent)
-    : QObject(parent), listener_(listener), heldBudget_(kMaxHeldBytes) {}
+    : QObject(parent), listener_(listener), heldBudget_(kMaxHeldBytes), unsentBudget_(kMaxUnsentTotal) {}
 
 GameNetwork::~GameNetwork() {
   // Children go while the table they report to still exists.
@@ -71,6 +71,12 @@ void GameNetwork::forget(EZprotocol& socket) {
 int64_t GameNetwork::HeldBytes() const {
   int64_t total = 0;
   for (const EZprotocol* socket : live_) total += socket->heldBytes();
+  return total;
+}
+
+int64_t GameNetwork::UnsentBytes() const {
+  int64_t total = 0;
+  for (const EZprotocol* socket : live_) total += int64_t(socket->bytesToWrite());
   return total;
 }
 

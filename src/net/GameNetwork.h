@@ -62,6 +62,11 @@ public:
   // The most HeldBytes may reach (kMaxHeldBytes); tests make it small.
   int64_t HeldBytesBudget() const { return heldBudget_; }
   void SetHeldBytesBudget(int64_t bytes) { heldBudget_ = bytes; }
+  // Bytes written by scripts that all connections together have not handed to the system yet
+  // (lingering dropped sockets included), and the most they may reach (kMaxUnsentTotal).
+  int64_t UnsentBytes() const;
+  int64_t UnsentBytesBudget() const { return unsentBudget_; }
+  void SetUnsentBytesBudget(int64_t bytes) { unsentBudget_ = bytes; }
 
   // The address that listening reports: the first IPv4 address of an active interface other
   // than the loopback, else 127.0.0.1.
@@ -85,6 +90,7 @@ private:
   std::vector<QMSocketGroup*> groups_;
   std::vector<EZprotocol*> live_;
   int64_t heldBudget_;
+  int64_t unsentBudget_;
 };
 
 } // namespace qm

@@ -17,12 +17,24 @@ inline constexpr int64_t kMaxFrameBytes = int64_t(64) * 1024 * 1024;
 // hold a hundred of them.
 inline constexpr int64_t kMaxHeldBytes = int64_t(256) * 1024 * 1024;
 
+// What scripts have written to one connection and the system has not taken yet: one frame of
+// the largest size the receiving side accepts, and a little more. A write beyond it (a peer that
+// reads nothing, a game that writes faster than the network carries) ends the connection with an
+// error event (kUnsentOverflowError); the game goes on.
+inline constexpr int64_t kMaxUnsentBytes = kMaxFrameBytes + 64 * 1024;
+
+// The same for all connections of a game together, as for received bytes.
+inline constexpr int64_t kMaxUnsentTotal = int64_t(256) * 1024 * 1024;
+
 // A URL fetch keeps at most this many bytes of the answer (header and body); a longer answer
 // ends the fetch with -3.
 inline constexpr int64_t kMaxFetchBytes = int64_t(64) * 1024 * 1024;
 
 // SocketError after a frame beyond kMaxFrameBytes or a delivery beyond kMaxHeldBytes.
 inline constexpr int64_t kFrameTooLargeError = QAbstractSocket::DatagramTooLargeError;
+
+// SocketError after a write beyond kMaxUnsentBytes or kMaxUnsentTotal: out of memory for it.
+inline constexpr int64_t kUnsentOverflowError = QAbstractSocket::SocketResourceError;
 
 // SocketError (or URLError) for a port outside 0..65535, which no connection can use.
 inline constexpr int64_t kBadPortError = QAbstractSocket::SocketAddressNotAvailableError;

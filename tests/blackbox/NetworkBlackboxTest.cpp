@@ -2,7 +2,13 @@
 // direct bytes through socket groups, and a hostile peer in the test process meets the limits of
 // a listening player. Both sides read what happened from the socket events of the log.
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "interpreter/CommandTable.h"
 #include "interpreter/FunctionTable.h"
@@ -219,6 +225,82 @@ TEST(NetworkBlackbox, AListeningPlayerMeetsAHostilePeerAndAFullGroup) {
     };
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(eventsOf(player.events(), "dialog").empty());
+    return;
+  }
+  FAIL() << "no free port after three attempts";
+}
+
+// A peer that sends 64 KiB commands to a game that answers each one, and never reads: the
+// answers the player cannot send pile up until the connection reaches its limit, which ends it
+// with error 4 (no room); the game goes on and answers the next peer.
+TEST(NetworkBlackbox, APeerThatNeverReadsLosesItsConnectionAndTheGameGoesOn) {
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    QTemporaryDir dir;
+    const int64_t port = freePort();
+    GameWriter w;
+    w.addCard();
+    w.CompiledGlobalScripts[GlobalOpenGame] = w.script([&](Script& s) {
+      s.SetString(w.textVar("a"),
+                  w.textFn(StrFn::OpenSocketGroup, {w.num(1), w.num(2), w.num(double(port))}));
+      s.cmd(Cmd::Beep);
+    });
+    w.CompiledGlobalScripts[GlobalSocketReceived] = w.script([&](Script& s) {
+      s.cmd(Cmd::SocketSendCommand,
+            {w.numFn(NumFn0::LastSocketID), w.text("ack"), w.textFn(StrFn0::LastSocketData)});
+      s.IfText(w.textFn(StrFn0::LastSocketCommand), "=", w.text("bye"),
+               [](Script& t) { t.cmd(Cmd::Quit); });
+    });
+    w.writeTo(dir.path());
+
+    PlayerProcess player(dir.path(), "wait 60000\n", 90, {"--allow-net"});
+    bool listenError = false;
+    ASSERT_TRUE(player.waitForEvent([&](const QJsonObject& e) {
+      listenError = listenError || isListenError(e);
+      return e["ev"] == "beep" || listenError;
+    })) << player.standardError().toStdString();
+    if (listenError) continue;
+
+    // A plain socket with a small receive buffer that is never read.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    const QByteArray frame = encodeFrame("f", QByteArray(64 * 1024, 'x'));
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype offset = 0;
+    int frames = 0;
+    // At most 4,000 frames (250 MiB) or 60 s; the player ends the connection long before.
+    while (frames < 4000 && clock.elapsed() < 60000) {
+      const ssize_t n = ::send(fd, frame.constData() + offset, size_t(frame.size() - offset),
+                               MSG_NOSIGNAL);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        QThread::msleep(1);
+        continue;
+      }
+      if (n < 0) break;  // reset by the player
+      offset += n;
+      if (offset == frame.size()) offset = 0, ++frames;
+    }
+    ::close(fd);
+    ASSERT_TRUE(player.waitForEvent([](const QJsonObject& e) {
+      return e["ev"] == "socket" && e["kind"] == "error" && e["error"].toInt() == 4;
+    })) << frames << " frames sent";
+
+    Peer next;
+    ASSERT_TRUE(next.connectTo(port));
+    next.sendFrame("bye", "now");
+    const auto answer = next.nextFrame(10000);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->second, "now");
+    EXPECT_EQ(player.finish(), 0) << player.standardError().toStdString();
     return;
   }
   FAIL() << "no free port after three attempts";

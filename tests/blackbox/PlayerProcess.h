@@ -80,16 +80,20 @@ inline PlayerOutput runPlayer(const QStringList& args, const QString& workDir = 
   return r;
 }
 
-// One player process: GAME_DIR --headless --replay REPLAY --log LOG --timeout SECONDS.
+// One player process: GAME_DIR --headless --replay REPLAY --log LOG --timeout SECONDS, then
+// any further arguments (grants such as --allow-net).
 class PlayerProcess {
  public:
-  PlayerProcess(const QString& gameDir, const QByteArray& replay, int timeoutSeconds = 30)
+  PlayerProcess(const QString& gameDir, const QByteArray& replay, int timeoutSeconds = 30,
+                const QStringList& more = {})
       : logPath_(gameDir + "/run.log") {
     const QString replayPath = writeTextFile(gameDir + "/run.replay", replay);
     process_.setProcessEnvironment(playerEnvironment());
     process_.setWorkingDirectory(gameDir);
-    process_.start(QM_PLAYER_BINARY, {gameDir, "--headless", "--replay", replayPath, "--log",
-                                      logPath_, "--timeout", QString::number(timeoutSeconds)});
+    process_.start(QM_PLAYER_BINARY, QStringList{gameDir, "--headless", "--replay", replayPath,
+                                                 "--log", logPath_, "--timeout",
+                                                 QString::number(timeoutSeconds)} +
+                                         more);
   }
   ~PlayerProcess() {
     if (process_.state() != QProcess::NotRunning) {

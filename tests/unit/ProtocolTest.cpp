@@ -311,6 +311,35 @@ TEST_F(ProtocolTest, AllConnectionsTogetherHoldAtMostTheBudget) {
   EXPECT_EQ(network.HeldBytes(), 0);
 }
 
+TEST_F(ProtocolTest, WritesBeyondTheUnsentLimitsEndTheConnectionWithAnErrorEvent) {
+  // All connections together: bytes written in this event have not reached the system yet.
+  network.SetUnsentBytesBudget(100000);
+  connectSocket(true);
+  socket->writeBytes(std::string(60000, 'a'));
+  EXPECT_EQ(network.UnsentBytes(), 60000);
+  EXPECT_EQ(listener.count(Kind::Error), 0u);
+  socket->writeBytes(std::string(50000, 'b'));
+  EXPECT_EQ(network.UnsentBytes(), 0);
+  EXPECT_FALSE(socket->IsConnected());
+  ASSERT_TRUE(listener.waitFor(Kind::Error, 1));
+  EXPECT_EQ(listener.SocketID, 3);
+  EXPECT_EQ(listener.SocketError, kUnsentOverflowError);
+  EXPECT_TRUE(peer->waitForDisconnect());
+
+  // One connection: a frame that alone is beyond its limit is refused before it is built.
+  network.SetUnsentBytesBudget(kMaxUnsentTotal);
+  socket->connectTo("127.0.0.1", server.port());
+  peer = server.accept();
+  ASSERT_TRUE(peer);
+  ASSERT_TRUE(listener.waitFor(Kind::Connected, 2));
+  socket->writeBytes(std::string(size_t(kMaxUnsentBytes - 10), 'c'));
+  socket->writeBytes(std::string(20, 'd'));
+  EXPECT_FALSE(socket->IsConnected());
+  ASSERT_TRUE(listener.waitFor(Kind::Error, 2));
+  EXPECT_EQ(listener.SocketError, kUnsentOverflowError);
+  EXPECT_EQ(network.UnsentBytes(), 0);
+}
+
 TEST_F(ProtocolTest, FramesBeyondTheLimitCloseTheConnectionWithAnErrorEvent) {
   const QByteArray limit = QByteArray::number(kMaxFrameBytes);
   const QByteArray above = QByteArray::number(kMaxFrameBytes + 1);
