@@ -40,6 +40,18 @@ bool isListenError(const QJsonObject& e) {
   return e["ev"] == "dialog" && e["message"] == "Listen error!";
 }
 
+// Waits for the game's beep (its groups listen): true, false for a listen error (the port was
+// taken meanwhile), nothing when the player ended or the time ran out.
+std::optional<bool> waitUntilListening(PlayerProcess& player) {
+  bool listenError = false;
+  if (!player.waitForEvent([&](const QJsonObject& e) {
+        listenError = listenError || isListenError(e);
+        return e["ev"] == "beep" || listenError;
+      }))
+    return std::nullopt;
+  return !listenError;
+}
+
 // Host: command sockets 1..4 on one port, direct sockets 5..6 on another. It answers every
 // command with an "ack" command carrying the data, echoes every direct delivery, and quits once
 // both of the guest's connections have ended.
@@ -118,12 +130,9 @@ TEST(NetworkBlackbox, TwoPlayersExchangeFramedCommandsAndDirectBytes) {
     writeGuest(guestDir.path(), commandPort, directPort);
 
     PlayerProcess host(hostDir.path(), "wait 30000\n");
-    bool listenError = false;
-    ASSERT_TRUE(host.waitForEvent([&](const QJsonObject& e) {
-      listenError = listenError || isListenError(e);
-      return e["ev"] == "beep" || listenError;
-    })) << host.standardError().toStdString();
-    if (listenError) continue;
+    const std::optional<bool> listening = waitUntilListening(host);
+    ASSERT_TRUE(listening.has_value()) << host.standardError().toStdString();
+    if (!*listening) continue;
 
     PlayerProcess guest(guestDir.path(), "wait 30000\n");
     const int guestStatus = guest.finish();
@@ -150,6 +159,25 @@ TEST(NetworkBlackbox, TwoPlayersExchangeFramedCommandsAndDirectBytes) {
   FAIL() << "no free pair of ports after three attempts";
 }
 
+// Sockets 1..2 listen on the port and answer every command with "ack" and its data; "bye"
+// quits. A beep tells the test that the group listens.
+void writeAnsweringGroup(const QString& folder, int64_t port) {
+  GameWriter w;
+  w.addCard();
+  w.CompiledGlobalScripts[GlobalOpenGame] = w.script([&](Script& s) {
+    s.SetString(w.textVar("a"),
+                w.textFn(StrFn::OpenSocketGroup, {w.num(1), w.num(2), w.num(double(port))}));
+    s.cmd(Cmd::Beep);
+  });
+  w.CompiledGlobalScripts[GlobalSocketReceived] = w.script([&](Script& s) {
+    s.cmd(Cmd::SocketSendCommand,
+          {w.numFn(NumFn0::LastSocketID), w.text("ack"), w.textFn(StrFn0::LastSocketData)});
+    s.IfText(w.textFn(StrFn0::LastSocketCommand), "=", w.text("bye"),
+             [](Script& t) { t.cmd(Cmd::Quit); });
+  });
+  w.writeTo(folder);
+}
+
 // A listening player against peers in the test process: a frame beyond the size limit ends its
 // connection with error 6 and frees the number; replies are framed byte for byte; a group holds
 // no more connections than its range has numbers, the next one waits for a member to leave.
@@ -158,28 +186,12 @@ TEST(NetworkBlackbox, AListeningPlayerMeetsAHostilePeerAndAFullGroup) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     QTemporaryDir dir;
     const int64_t port = freePort();
-    GameWriter w;
-    w.addCard();
-    w.CompiledGlobalScripts[GlobalOpenGame] = w.script([&](Script& s) {
-      s.SetString(w.textVar("a"),
-                  w.textFn(StrFn::OpenSocketGroup, {w.num(1), w.num(2), w.num(double(port))}));
-      s.cmd(Cmd::Beep);
-    });
-    w.CompiledGlobalScripts[GlobalSocketReceived] = w.script([&](Script& s) {
-      s.cmd(Cmd::SocketSendCommand,
-            {w.numFn(NumFn0::LastSocketID), w.text("ack"), w.textFn(StrFn0::LastSocketData)});
-      s.IfText(w.textFn(StrFn0::LastSocketCommand), "=", w.text("bye"),
-               [](Script& t) { t.cmd(Cmd::Quit); });
-    });
-    w.writeTo(dir.path());
+    writeAnsweringGroup(dir.path(), port);
 
     PlayerProcess player(dir.path(), "wait 30000\n");
-    bool listenError = false;
-    ASSERT_TRUE(player.waitForEvent([&](const QJsonObject& e) {
-      listenError = listenError || isListenError(e);
-      return e["ev"] == "beep" || listenError;
-    })) << player.standardError().toStdString();
-    if (listenError) continue;
+    const std::optional<bool> listening = waitUntilListening(player);
+    ASSERT_TRUE(listening.has_value()) << player.standardError().toStdString();
+    if (!*listening) continue;
     auto logged = [&](const std::string& line) {
       return player.waitForEvent([&](const QJsonObject& e) {
         return e["ev"] == "socket" && contains(socketLines({e}), line);
@@ -238,28 +250,12 @@ TEST(NetworkBlackbox, APeerThatNeverReadsLosesItsConnectionAndTheGameGoesOn) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     QTemporaryDir dir;
     const int64_t port = freePort();
-    GameWriter w;
-    w.addCard();
-    w.CompiledGlobalScripts[GlobalOpenGame] = w.script([&](Script& s) {
-      s.SetString(w.textVar("a"),
-                  w.textFn(StrFn::OpenSocketGroup, {w.num(1), w.num(2), w.num(double(port))}));
-      s.cmd(Cmd::Beep);
-    });
-    w.CompiledGlobalScripts[GlobalSocketReceived] = w.script([&](Script& s) {
-      s.cmd(Cmd::SocketSendCommand,
-            {w.numFn(NumFn0::LastSocketID), w.text("ack"), w.textFn(StrFn0::LastSocketData)});
-      s.IfText(w.textFn(StrFn0::LastSocketCommand), "=", w.text("bye"),
-               [](Script& t) { t.cmd(Cmd::Quit); });
-    });
-    w.writeTo(dir.path());
+    writeAnsweringGroup(dir.path(), port);
 
     PlayerProcess player(dir.path(), "wait 60000\n", 90, {"--allow-net"});
-    bool listenError = false;
-    ASSERT_TRUE(player.waitForEvent([&](const QJsonObject& e) {
-      listenError = listenError || isListenError(e);
-      return e["ev"] == "beep" || listenError;
-    })) << player.standardError().toStdString();
-    if (listenError) continue;
+    const std::optional<bool> listening = waitUntilListening(player);
+    ASSERT_TRUE(listening.has_value()) << player.standardError().toStdString();
+    if (!*listening) continue;
 
     // A plain socket with a small receive buffer that is never read.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
