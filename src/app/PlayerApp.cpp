@@ -11,6 +11,7 @@
 #include "platform/QuitRequest.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/Errors.h"
+#include "support/MemoryBudget.h"
 #include "window/GameWindow.h"
 #include "window/RuntimeMenu.h"
 
@@ -76,6 +77,8 @@ void PlayerApp::startUp() {
   window_->interpreter().SetTrace(trace_);
 
   Log().start(window_->globals().thegamename, window_->globals().numcards);
+  // The loaded game does not count against its scripts' budget.
+  memory::StartBudget(memory::DefaultBudget());
   window_->RunGame();
 
   if (replayRequested_) {

@@ -10,6 +10,7 @@
 #include "interpreter/NestingGuard.h"
 #include "interpreter/Numbers.h"
 #include "interpreter/ScriptHost.h"
+#include "support/MemoryBudget.h"
 #include "interpreter/TextCompare.h"
 #include "support/Conversions.h"
 
@@ -180,6 +181,9 @@ ScriptResult Interpreter::ExecuteScript(uint32_t scriptIndex, const std::string&
     ~LocationScope() { current = saved; }
   } scope{scriptLocation_, scriptLocation_};
   scriptLocation_ = &location;
+  // What the script allocates fails beyond the budget (std::bad_alloc, reported below as
+  // OutOfMemoryException) before the memory is used.
+  memory::ScriptScope budget;
   ScriptResult result;
   try {
     // Inside the try: the innermost run reports an overflow, as for any other failure.
@@ -357,6 +361,8 @@ void Interpreter::reportFailure(const std::string& location, const char* kind, c
 
 void Interpreter::ShowError(const std::string& location, int64_t line, const std::string& message) {
   Running = false;
+  // The report is the player's, not the script's: it may allocate whatever the budget says.
+  memory::EventScope report;
   host_.ShowError(location, line, message);
 }
 

@@ -5,6 +5,7 @@
 #include <sndfile.h>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -163,8 +164,8 @@ bool decodeToOutput(std::string_view bytes, std::vector<uint8_t>& out, std::stri
   const int channels = info.channels;
   const int converted = channels > 2 ? 1 : channels;
   const size_t budget =
-      std::min(MixerSound::kMaxSoundBytes,
-               std::max(bytes.size() * MixerSound::kMaxExpansion, MixerSound::kMinSoundBudget));
+      std::min({MixerSound::kMaxSoundBytes, MixerSound::Room(),
+                std::max(bytes.size() * MixerSound::kMaxExpansion, MixerSound::kMinSoundBudget)});
   OutputConverter converter(converted, info.samplerate, budget);
   if (!converter.ok(why)) return false;
   // The declared length only sizes the first allocation; the budget bounds it.
@@ -279,6 +280,28 @@ MixerAudio::~MixerAudio() {
 
 // ---- MixerSound ----
 
+namespace {
+std::atomic<size_t> allSoundsBytes{0};
+std::atomic<size_t> allSoundsLimit{MixerSound::kMaxAllSoundsBytes};
+}  // namespace
+
+void MixerSound::SetAllSoundsLimit(size_t bytes) {
+  allSoundsLimit.store(bytes, std::memory_order_relaxed);
+}
+
+size_t MixerSound::HeldBytes() {
+  return allSoundsBytes.load(std::memory_order_relaxed);
+}
+
+size_t MixerSound::Room() {
+  const size_t held = HeldBytes(), limit = allSoundsLimit.load(std::memory_order_relaxed);
+  return held < limit ? limit - held : 0;
+}
+
+MixerSound::MixerSound(std::vector<uint8_t> samples) : samples_(std::move(samples)) {
+  allSoundsBytes.fetch_add(samples_.size(), std::memory_order_relaxed);
+}
+
 std::unique_ptr<MixerSound> MixerSound::fromOutputSamples(std::vector<uint8_t> samples,
                                                           std::string* why) {
   // The chunk plays from the sound's own buffer; the sound frees it after the chunk.
@@ -337,7 +360,7 @@ std::unique_ptr<MixerSound> MixerSound::FromSamples(const int16_t* samples, size
     setWhy(why, "unsupported sample rate");
     return nullptr;
   }
-  OutputConverter converter(1, rate, kMaxSoundBytes);
+  OutputConverter converter(1, rate, std::min(kMaxSoundBytes, Room()));
   if (!converter.ok(why)) return nullptr;
   converter.reserve(outputBytesFor(double(count), rate));
   for (size_t at = 0; at < count; at += size_t(kBlockFrames)) {
@@ -351,6 +374,7 @@ std::unique_ptr<MixerSound> MixerSound::FromSamples(const int16_t* samples, size
 MixerSound::~MixerSound() {
   // Mix_FreeChunk halts every channel that still plays it; the samples go after it.
   if (chunk_) Mix_FreeChunk(chunk_);
+  allSoundsBytes.fetch_sub(samples_.size(), std::memory_order_relaxed);
 }
 
 bool MixerSound::play(bool looping) {

@@ -80,6 +80,15 @@ class MixerSound {
   static constexpr int kMinRate = 1000;
   static constexpr int kMaxRate = 768000;
   static constexpr int kMaxChannels = 1024;
+  // All sounds kept decoded at once (the library's prepared sounds, speech being spoken) take at
+  // most this much together; a sound that would go beyond it is refused like one beyond its own
+  // limit.
+  static constexpr size_t kMaxAllSoundsBytes = size_t(1) << 30;
+  // What all sounds hold now, and what a new one may still take.
+  static size_t HeldBytes();
+  static size_t Room();
+  // Tests make the limit of all sounds small.
+  static void SetAllSoundsLimit(size_t bytes);
 
   // None when the bytes are no sound libsndfile can decode, break the limits, or no output can
   // open; why says what failed.
@@ -103,7 +112,7 @@ class MixerSound {
   int64_t lengthMs() const;
 
  private:
-  explicit MixerSound(std::vector<uint8_t> samples) : samples_(std::move(samples)) {}
+  explicit MixerSound(std::vector<uint8_t> samples);
   static std::unique_ptr<MixerSound> fromOutputSamples(std::vector<uint8_t> samples,
                                                        std::string* why);
   std::vector<uint8_t> samples_;  // the chunk plays from here

@@ -16,6 +16,8 @@
 #include <QVideoWidget>
 #include <algorithm>
 
+#include "support/MemoryBudget.h"
+
 namespace qm {
 
 namespace {
@@ -121,7 +123,10 @@ bool MoviePlayer::OpenMovie(const QString& path, const std::string& name) {
     const QPointer<MoviePlayer> self(this);
     const QPointer<QEventLoop> outer = loadWait_;
     loadWait_ = &loop;
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+      memory::EventScope events;
+      loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     if (!self) return false;  // the window went away meanwhile
     loadWait_ = outer;
     if (load != loads_) return false;  // replaced or removed while it loaded

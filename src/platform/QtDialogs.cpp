@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "dialogs/Prompter.h"
+#include "support/MemoryBudget.h"
 
 namespace qm {
 
@@ -24,6 +25,8 @@ QString html(const std::string& text) {
 }  // namespace
 
 std::string QtDialogs::alert(const AlertRequest& request) {
+  // A dialog serves events: nothing it allocates fails for the scripts' budget.
+  memory::EventScope events;
   QMessageBox box(QApplication::activeWindow());
   box.setIcon(request.icon == AlertIcon::Note ? QMessageBox::Information : QMessageBox::Warning);
   box.setTextFormat(Qt::RichText);
@@ -49,6 +52,7 @@ std::string QtDialogs::alert(const AlertRequest& request) {
 }
 
 void QtDialogs::message(const std::string& text) {
+  memory::EventScope events;
   QMessageBox box(QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromStdString(text));
@@ -57,6 +61,7 @@ void QtDialogs::message(const std::string& text) {
 }
 
 bool QtDialogs::prompt(Prompter& prompter, PromptKind) {
+  memory::EventScope events;
   prompter.exec();
   return prompter.didit;
 }

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "support/MemoryBudget.h"
+
 namespace qm {
 
 void ThrottledYield::operator()() {
@@ -9,7 +11,11 @@ void ThrottledYield::operator()() {
 }
 
 void ServePendingEvents() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  if (!QCoreApplication::instance()) return;
+  // Events served from inside a script are not the script's: nothing they allocate fails for
+  // its budget.
+  memory::EventScope events;
+  QCoreApplication::processEvents();
 }
 
 void YieldThrottled() {

@@ -17,6 +17,7 @@
 #include "platform/DialogSeam.h"
 #include "platform/QtText.h"
 #include "platform/QuitRequest.h"
+#include "support/Errors.h"
 #include "window/GameButton.h"
 #include "window/GameWindow.h"
 #include "window/SelectAllArea.h"
@@ -31,6 +32,9 @@ constexpr int64_t kMinPrintSize = 1;
 constexpr int64_t kMaxPrintSize = 1000;
 // Window sizes a script may ask for.
 constexpr int64_t kMaxWindowExtent = 16777215;
+// Characters the game text field may hold (about 8 MiB of text; laid out, some ten times that).
+// Printing beyond it is OutOfMemoryException.
+constexpr qsizetype kMaxFieldCharacters = 4 * 1024 * 1024;
 
 int colourComponent(int64_t v) {
   return int(std::clamp<int64_t>(v, 0, 255));
@@ -92,10 +96,14 @@ void GameWindow::FieldCaretToEnd() {
 }
 
 void GameWindow::PrintText(const std::string& text, bool lineEnd) {
-  FieldCaretToEnd();
-  QTextCursor c = field_->textCursor();
   QString s = fromUtf8(text);
   if (lineEnd) s += '\n';
+  // The field's text is held by the toolkit, outside the scripts' budget: it has a bound of its
+  // own.
+  if (field_->document()->characterCount() + s.size() > kMaxFieldCharacters)
+    throw OutOfMemoryException("the text field is full");
+  FieldCaretToEnd();
+  QTextCursor c = field_->textCursor();
   c.insertText(s);
   field_->setTextCursor(c);
   field_->ensureCursorVisible();

@@ -129,6 +129,26 @@ TEST(CommandWindow, PrintStyleAffectsOnlyLaterText) {
   EXPECT_EQ(s2.fontPointSize(), 20);
 }
 
+TEST(CommandWindow, PrintingBeyondTheFieldsBoundIsOutOfMemory) {
+  WindowGame g;
+  g.w.addCard();
+  // 60,000 characters a pass, in lines: the field is full after 69 passes (4 Mi characters).
+  std::string lines;
+  for (int i = 0; i < 600; ++i) lines += std::string(99, 'x') + "\n";
+  const Script s = g.w.script([&](Script& s) {
+    s.For("i", g.w.num(1), g.w.num(100), [&](Script& b) {
+      b.cmd(Cmd::PrintText, {g.w.text(lines)});
+      b.SetNumberVariable("passes", g.w.numVar("i"));
+    });
+  });
+  ASSERT_TRUE(g.start());
+  EXPECT_THROW(g.run(s), EndException);
+  EXPECT_EQ(g.num("passes"), 69);
+  EXPECT_NE(g.explanation().find("OutOfMemoryException (ExecuteScript)"), std::string::npos)
+      << g.explanation();
+  EXPECT_LE(g.win->GameField()->document()->characterCount(), 4 * 1024 * 1024);
+}
+
 TEST(CommandWindow, ClearTextAndOpenInput) {
   WindowGame g;
   g.w.addCard().RTFText = "{\\rtf1\\ansi Old text}";

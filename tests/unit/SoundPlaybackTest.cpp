@@ -233,6 +233,23 @@ TEST_F(SoundPlayback, DecodingFollowsTheDataNotTheHeader) {
                                "fatal|QMSound.Prepare|Can't open the sound file for \"Slow\"."});
 }
 
+TEST_F(SoundPlayback, AllSoundsTogetherKeepAtMostTheirLimit) {
+  // Each second of tone decodes to about 176 KB of output; the limit takes two of them.
+  const QByteArray tone = test::wavBytes(1000);
+  const std::string_view bytes(tone.constData(), size_t(tone.size()));
+  MixerSound::SetAllSoundsLimit(MixerSound::HeldBytes() + 400 * 1024);
+  std::string why;
+  auto first = MixerSound::FromBytes(bytes, &why);
+  auto second = MixerSound::FromBytes(bytes, &why);
+  ASSERT_TRUE(first && second) << why;
+  EXPECT_FALSE(MixerSound::FromBytes(bytes, &why));
+  EXPECT_EQ(why, "the sound is too long");
+  // A sound let go makes room again.
+  first.reset();
+  EXPECT_TRUE(MixerSound::FromBytes(bytes, &why)) << why;
+  MixerSound::SetAllSoundsLimit(MixerSound::kMaxAllSoundsBytes);
+}
+
 TEST_F(SoundPlayback, WaitedPlayReturnsWhenTheSoundHasEndedWithoutSpinning) {
   rusage before{}, after{};
   getrusage(RUSAGE_THREAD, &before);

@@ -15,6 +15,7 @@
 #include "media/SpeechQueue.h"
 #include "platform/QuitRequest.h"
 #include "support/FilePaths.h"
+#include "support/MemoryBudget.h"
 
 namespace qm {
 
@@ -46,6 +47,7 @@ void waitUntilTick(int64_t target) {
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&due] { due = true; });
     timer.start(ms);
+    memory::EventScope events;
     while (!due && !QuitRequested()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
