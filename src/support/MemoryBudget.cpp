@@ -80,17 +80,10 @@ int64_t Limit() {
   return limit.load(std::memory_order_relaxed);
 }
 
-ScriptScope::ScriptScope() : saved_(enforced) {
-  enforced = true;
+BudgetScope::BudgetScope(bool on) : saved_(enforced) {
+  enforced = on;
 }
-ScriptScope::~ScriptScope() {
-  enforced = saved_;
-}
-
-EventScope::EventScope() : saved_(enforced) {
-  enforced = false;
-}
-EventScope::~EventScope() {
+BudgetScope::~BudgetScope() {
   enforced = saved_;
 }
 

@@ -36,29 +36,26 @@ void StartBudget(int64_t budget);
 // The absolute limit of InUse while scripts run; INT64_MAX when there is none.
 int64_t Limit();
 
-// Allocations on this thread may fail for the budget while one exists (a script runs).
-class ScriptScope {
+// Whether allocations on this thread may fail for the budget, for the scope's lifetime.
+class BudgetScope {
  public:
-  ScriptScope();
-  ~ScriptScope();
-  ScriptScope(const ScriptScope&) = delete;
-  ScriptScope& operator=(const ScriptScope&) = delete;
+  explicit BudgetScope(bool enforced);
+  ~BudgetScope();
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
 
  private:
   bool saved_;
 };
 
-// Allocations on this thread never fail for the budget while one exists: events served from
-// inside a script (yields, waits, dialogs) and the error report run under one.
-class EventScope {
- public:
-  EventScope();
-  ~EventScope();
-  EventScope(const EventScope&) = delete;
-  EventScope& operator=(const EventScope&) = delete;
-
- private:
-  bool saved_;
+// A script runs: its allocations fail beyond the budget.
+struct ScriptScope : BudgetScope {
+  ScriptScope() : BudgetScope(true) {}
+};
+// Events served from inside a script (yields, waits, dialogs) and the error report: nothing
+// fails for the budget.
+struct EventScope : BudgetScope {
+  EventScope() : BudgetScope(false) {}
 };
 
 }  // namespace qm::memory
