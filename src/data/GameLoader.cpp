@@ -7,6 +7,7 @@
 #include "data/ByteReader.h"
 #include "sprites/PictureEffects.h"
 #include "support/FilePaths.h"
+#include "support/PlainFiles.h"
 
 namespace qm {
 
@@ -63,7 +64,7 @@ public:
         sound->name = in_.pstr();
         sound->fileName = in_.pstr();
         sound->soundFolderItem = childPath(folder_, sound->fileName);
-        if (!pathExists(sound->soundFolderItem))
+        if (!IsPlainFile(sound->soundFolderItem))
           fatal("Can't find the sound file for " + quotedName(sound->name));
         game_->Sounds.push_back(std::move(sound));
       }
@@ -187,18 +188,18 @@ private:
     const uint32_t key = in_.u16();
     sprite->PictureFile = in_.pstr();
     const QString picturePath = childPath(folder_, sprite->PictureFile);
-    if (!pathExists(picturePath))
+    if (!IsPlainFile(picturePath))
       fatal("Can't find the sprite picture file for " + quotedName(sprite->Name));
-    else if (!sprite->MyPicture.load(picturePath))
+    else if ((sprite->MyPicture = LoadPicture(picturePath)).isNull())
       fatal("Can't open the sprite picture file for " + quotedName(sprite->Name));
     if (sprite->scrambled) sprite->MyPicture = DeScramblePicture(sprite->MyPicture, 2, {key});
 
     sprite->MaskFile = in_.pstr();
     if (!sprite->MaskFile.empty()) {
       const QString maskPath = childPath(folder_, sprite->MaskFile);
-      if (!pathExists(maskPath))
+      if (!IsPlainFile(maskPath))
         fatal("Can't find the sprite mask file for " + quotedName(sprite->Name));
-      else if (!sprite->MyMask.load(maskPath))
+      else if ((sprite->MyMask = LoadPicture(maskPath)).isNull())
         fatal("Can't open the sprite mask file for " + quotedName(sprite->Name));
     }
     sprite->GenerateAlpha();
@@ -234,9 +235,10 @@ std::unique_ptr<GameData> LoadGame(const QString& resourcesFolder, const LoadHoo
                                        " does not exist"),
                     "App.Open");
   const QString path = QDir(resourcesFolder).filePath(kDataFileName);
-  if (!QFileInfo::exists(path)) throw FatalLoadError("Can't find quillmark.dat.", kLoadExplanation);
-  QFile file(path);
-  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+  // Anything but a plain file (a folder, a FIFO, a device) is no data file.
+  if (!IsPlainFile(path)) throw FatalLoadError("Can't find quillmark.dat.", kLoadExplanation);
+  QFile file;
+  if (!OpenPlainFile(file, path, QIODevice::ReadOnly))
     throw FatalLoadError("Can't open the game data.", kLoadExplanation);
   // One read into memory; everything after parses from the buffer.
   const QByteArray bytes = file.readAll();

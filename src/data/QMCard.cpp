@@ -10,6 +10,7 @@
 #include "support/Checked.h"
 #include "support/Conversions.h"
 #include "support/FilePaths.h"
+#include "support/PlainFiles.h"
 
 namespace qm {
 
@@ -127,10 +128,10 @@ void QMCard::ImportFromString(const std::string& record, const QString& dataFold
   if (!PictureFile.empty()) {
     // A missing card picture is not an error: the card is shown without one.
     const QString path = childPath(dataFolder, PictureFile);
-    if (pathExists(path)) {
+    if (IsPlainFile(path)) {
       // Converted once into the form every paint draws fastest (a plain copy for an opaque
       // picture): the same pixels, whatever format the file decoded to.
-      const QImage loaded(path);
+      const QImage loaded = LoadPicture(path);
       Picture = loaded.convertToFormat(loaded.hasAlphaChannel()
                                            ? QImage::Format_ARGB32_Premultiplied
                                            : QImage::Format_RGB32);

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "support/PlainFiles.h"
+
 namespace qm {
 
 namespace {
@@ -333,9 +335,9 @@ std::unique_ptr<MixerSound> MixerSound::FromBytes(std::string_view bytes, std::s
 }
 
 std::unique_ptr<MixerSound> MixerSound::FromFile(const QString& path, std::string* why) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    setWhy(why, file.errorString().toStdString());
+  QFile file;
+  if (!OpenPlainFile(file, path, QIODevice::ReadOnly)) {
+    setWhy(why, "not a plain file that can be read");
     return nullptr;
   }
   if (file.size() > qint64(kMaxFileBytes)) {

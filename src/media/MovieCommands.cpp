@@ -5,6 +5,7 @@
 #include "interpreter/Numbers.h"
 #include "media/MoviePlayer.h"
 #include "support/FilePaths.h"
+#include "support/PlainFiles.h"
 
 namespace qm {
 
@@ -124,9 +125,9 @@ QString FindMovieFile(const std::string& name, const QString& resourcesFolder,
                       const QString& pathRuleResult) {
   if (!resourcesFolder.isEmpty()) {
     const QString inResources = childPath(resourcesFolder, name);
-    if (pathExists(inResources)) return inResources;
+    if (IsPlainFile(inResources)) return inResources;
   }
-  if (!pathRuleResult.isEmpty() && pathExists(pathRuleResult)) return pathRuleResult;
+  if (IsPlainFile(pathRuleResult)) return pathRuleResult;
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include "media/MixerAudio.h"
 #include "support/Errors.h"
 #include "support/FilePaths.h"
+#include "support/PlainFiles.h"
 
 namespace qm {
 
@@ -95,7 +96,7 @@ std::string QMSound::fileExtension() const {
 void QMSound::Prepare() {
   if (prepared) return;
   try {
-    if (!soundFolderItem.isEmpty() && pathExists(soundFolderItem) && data.empty()) {
+    if (IsPlainFile(soundFolderItem) && data.empty()) {
       InternalSound = MixerSound::FromFile(soundFolderItem);
     } else if (!data.empty()) {
       // Played from memory: decoded where the bytes are, never through a temporary file. The

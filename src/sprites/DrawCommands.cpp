@@ -12,6 +12,7 @@
 #include "interpreter/Numbers.h"
 #include "support/Errors.h"
 #include "support/FilePaths.h"
+#include "support/PlainFiles.h"
 
 namespace qm {
 
@@ -148,7 +149,7 @@ void SetPixel(QPainter& g, int64_t x, int64_t y) {
 QString PictureFileLocation(std::string_view name, const QString& resourcesFolder,
                             const QString& defaultFolder) {
   const QString inResources = childPath(resourcesFolder, name);
-  if (pathExists(inResources)) return inResources;
+  if (IsPlainFile(inResources)) return inResources;
   const QString path = QString::fromUtf8(name.data(), qsizetype(name.size()));
   if (path.startsWith('/')) return path;
   return defaultFolder + "/" + path;
@@ -215,12 +216,12 @@ void RunDrawCommand(uint16_t code, CommandParams& params, QPainter* g, DrawComma
       const std::string name = params.Text(0);
       if (!params.Running() || !integers(1, 2)) return;
       const QString path = PictureFileLocation(name, target.resourcesFolder, target.defaultFolder);
-      if (!pathExists(path)) {
+      if (!IsPlainFile(path)) {
         params.Report("Image file is missing.");
         return;
       }
-      QImage picture;
-      if (!picture.load(path)) {
+      const QImage picture = LoadPicture(path);
+      if (picture.isNull()) {
         params.Report("Invalid or unsupported image file.");
         return;
       }

@@ -434,8 +434,9 @@ TEST(GameLoader, FatalMessages) {
 TEST(GameLoader, FileLevelFatalMessages) {
   QTemporaryDir dir;
   EXPECT_EQ(loadFailure(dir.path()), "Can't find quillmark.dat.");
+  // Anything but a plain file is no data file: a folder, a FIFO, a device.
   ASSERT_TRUE(QDir(dir.path()).mkdir("quillmark.dat"));
-  EXPECT_EQ(loadFailure(dir.path()), "Can't open the game data.");
+  EXPECT_EQ(loadFailure(dir.path()), "Can't find quillmark.dat.");
   EXPECT_EQ(loadFailure(dir.path() + "/no-such-folder"),
             "Unhandled NilObjectException in App.Open");
   try {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/PlainFiles.h"
+
 namespace qm {
 
 namespace {
@@ -21,8 +23,8 @@ ScriptFiles::~ScriptFiles() = default;
 bool ScriptFiles::CreateOutput(int64_t f, const QString& path) {
   std::unique_ptr<QFile>& slot = out_[size_t(f)];
   slot.reset();
-  auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  auto file = std::make_unique<QFile>();
+  if (!OpenPlainFile(*file, path, QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   slot = std::move(file);
   const QString k = key(path);
   codes_[k] = {kNewFileType, kNewFileCreator};
@@ -47,11 +49,9 @@ void ScriptFiles::OpenInput(int64_t f, const QString& path) {
   slot.reset();
   FlushOutputs();
   // Only plain files: a device or a pipe could block the game or never end a line.
-  if (!QFileInfo(path).isFile()) return;
   auto input = std::make_unique<Input>();
-  input->file.setFileName(path);
   // Our own buffer does the buffering.
-  if (!input->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return;
+  if (!OpenPlainFile(input->file, path, QIODevice::ReadOnly | QIODevice::Unbuffered)) return;
   input->buffer.resize(kChunk);
   slot = std::move(input);
 }

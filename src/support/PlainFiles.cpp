@@ -1,0 +1,57 @@
+#include "support/PlainFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace qm {
+
+namespace {
+
+QByteArray nativePath(const QString& path) {
+  return QFile::encodeName(path);
+}
+
+}  // namespace
+
+bool IsPlainFile(const QString& path) {
+  if (path.isEmpty() || path.contains(QChar(0))) return false;
+  struct stat st {};
+  return ::stat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode) {
+  if (path.isEmpty() || path.contains(QChar(0))) return false;
+  const bool writing = mode & QIODevice::WriteOnly;
+  // O_NONBLOCK: a FIFO opens at once (for reading) or fails at once (for writing, no reader)
+  // instead of waiting for the other side; the test below then refuses it.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  flags |= writing ? (O_WRONLY | O_CREAT) : O_RDONLY;
+  const int fd = ::open(nativePath(path).constData(), flags, 0666);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+      (writing && (mode & QIODevice::Truncate) && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return false;
+  }
+  if (!file.open(fd, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+QImage LoadPicture(const QString& path) {
+  QFile file;
+  if (!OpenPlainFile(file, path, QIODevice::ReadOnly)) return {};
+  // The name's suffix is a hint, as when Qt opens the file itself; the content decides.
+  QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
+  return reader.read();
+}
+
+}  // namespace qm

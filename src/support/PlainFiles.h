@@ -1,0 +1,24 @@
+#pragma once
+// Opening the files a game names (its data file, pictures, sounds, movie, the scripts' files):
+// only plain files, and never in a way that could block. A FIFO with no writer, a device such as
+// /dev/zero or a folder is treated as a missing file: nothing waits on it and nothing reads it
+// without end.
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+namespace qm {
+
+// True when path names a plain file (after following links).
+bool IsPlainFile(const QString& path);
+
+// Opens path as a plain file into file (which must be closed) with mode: ReadOnly, or WriteOnly
+// (created if missing; with Truncate emptied once it is known to be a plain file). The open
+// itself cannot block. False when path is not a plain file or cannot be opened so.
+bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode);
+
+// The picture in the plain file at path; a null picture when it is not a plain file or not a
+// picture.
+QImage LoadPicture(const QString& path);
+
+}  // namespace qm
