@@ -91,13 +91,21 @@ void PlayerApp::startUp() {
   }
 }
 
-void PlayerApp::TimedOut() {
+void PlayerApp::TimedOut(int status) {
   if (window_) {
     window_->SetRunning(false);
     window_->MasterTimer()->stop();
     window_->ScriptTimer()->stop();
   }
-  RequestQuit(124);
+  RequestQuit(status);
+}
+
+void PlayerApp::EndBySignal() {
+  if (!window_ || !window_->hasInterpreter()) {
+    RequestQuit(0);
+    return;
+  }
+  AtEventEdge("GameWindow.Quit", [this] { window_->FileQuit_Action(); });
 }
 
 void PlayerApp::Shutdown() {

@@ -28,8 +28,11 @@ class PlayerApp {
   void Open();
   // The game is over: stop the timers and take the windows down.
   void Shutdown();
-  // The timeout: the game stops where it is.
-  void TimedOut();
+  // The timeout (or the end of the bound after a signal): the game stops where it is, and the
+  // run ends with status.
+  void TimedOut(int status);
+  // SIGTERM, SIGINT or SIGHUP: the game ends as by its Quit item (the closing scripts run).
+  void EndBySignal();
 
   GameWindow* window() const { return window_.get(); }
   // --trace: every command run goes to the log.

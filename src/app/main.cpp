@@ -15,14 +15,16 @@
 #include <thread>
 
 #include "app/Options.h"
+#include "app/PlayerApp.h"
+#include "app/QuitSignals.h"
+#include "app/Replay.h"
 #include "media/MixerAudio.h"
 #include "media/SpeechQueue.h"
-#include "app/PlayerApp.h"
-#include "app/Replay.h"
 #include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
 #include "platform/QuitRequest.h"
 #include "platform/ScriptedDialogs.h"
+#include "support/EmergencyFlush.h"
 
 namespace {
 
@@ -31,6 +33,10 @@ constexpr int kTimeoutStatus = 124;
 // A game stuck where no event is served (a script loop that never yields, a blocking wait)
 // cannot take the clean way out: the watchdog ends the process this long after the timeout.
 constexpr std::chrono::seconds kWatchdogGrace{5};
+// After SIGTERM, SIGINT or SIGHUP the closing scripts may run this long before they are stopped,
+// and the whole quit path this long before the watchdog ends the process.
+constexpr std::chrono::milliseconds kCloseScriptsBound{2000};
+constexpr std::chrono::seconds kSignalGrace{5};
 
 // The offscreen platform warns about every window operation it cannot do (raise, size hints);
 // in headless runs that is expected, and the warnings would drown the game's own output.
@@ -47,16 +53,23 @@ void print(std::FILE* out, const QString& text) {
   std::fputs(text.toLocal8Bit().constData(), out);
 }
 
-// Ends the process if the clean timeout did not.
+// The end without the main thread: what scripts wrote reaches the disk, the log gets its quit
+// line, and the process ends with status.
+[[noreturn]] void emergencyExit(int status) {
+  qm::RunEmergencyFlushes();
+  qm::Log().quit(status);
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+// Ends the process if the clean way out did not within the limit.
 class Watchdog {
  public:
-  explicit Watchdog(std::chrono::milliseconds limit)
-      : thread_([this, limit] {
+  Watchdog(std::chrono::milliseconds limit, int status)
+      : thread_([this, limit, status] {
           std::unique_lock lock(mutex_);
           if (cv_.wait_for(lock, limit, [this] { return done_; })) return;
-          qm::Log().quit(kTimeoutStatus);
-          std::fflush(nullptr);
-          std::_Exit(kTimeoutStatus);
+          emergencyExit(status);
         }) {}
   ~Watchdog() {
     {
@@ -148,14 +161,29 @@ int main(int argc, char** argv) {
   if (options.timeoutSeconds) {
     const auto limit = std::chrono::milliseconds(
         static_cast<int64_t>(std::min(*options.timeoutSeconds * 1000.0, 2.0e9)));
-    QTimer::singleShot(std::chrono::milliseconds(limit), &app, [&player] { player.TimedOut(); });
-    watchdog = std::make_unique<Watchdog>(limit + kWatchdogGrace);
+    QTimer::singleShot(std::chrono::milliseconds(limit), &app,
+                       [&player] { player.TimedOut(kTimeoutStatus); });
+    watchdog = std::make_unique<Watchdog>(limit + kWatchdogGrace, kTimeoutStatus);
   }
 
+  // A signal ends the game as the Quit item does (closing scripts included, within a bound); a
+  // second one, or a game that cannot take that way, ends it at once.
+  int signalStatus = 0;
+  std::unique_ptr<Watchdog> signalWatchdog;
+  qm::QuitSignals quitSignals([&](int signo) {
+    if (signalStatus) emergencyExit(signalStatus);
+    signalStatus = qm::QuitSignals::StatusFor(signo);
+    signalWatchdog = std::make_unique<Watchdog>(kSignalGrace, signalStatus);
+    QTimer::singleShot(kCloseScriptsBound, &app,
+                       [&player, &signalStatus] { player.TimedOut(signalStatus); });
+    player.EndBySignal();
+  });
+
   app.exec();
-  const int status = qm::QuitRequested() ? qm::QuitStatus() : 0;
+  const int status = signalStatus ? signalStatus : qm::QuitRequested() ? qm::QuitStatus() : 0;
   watchdog.reset();
   player.Shutdown();
+  signalWatchdog.reset();
   qm::Log().quit(status);
   qm::Log().close();
   qm::InstallDialogs(nullptr);

@@ -66,6 +66,7 @@ AutomationLog::~AutomationLog() {
 bool AutomationLog::open(const QString& target, QString* error) {
   close();
   std::lock_guard lock(mutex_);
+  ended_ = false;
   if (target == "-") {
     out_ = stdout;
     ownsFile_ = false;
@@ -113,9 +114,15 @@ void AutomationLog::rawLine(std::string_view json) {
   writeLine(std::string(json));
 }
 
-void AutomationLog::writeLine(const std::string& line) {
+void AutomationLog::quit(int status) {
+  if (!enabled()) return;
+  writeLine("{\"ev\":\"quit\",\"status\":" + std::to_string(status) + "}", true);
+}
+
+void AutomationLog::writeLine(const std::string& line, bool last) {
   std::lock_guard lock(mutex_);
-  if (!out_) return;
+  if (!out_ || ended_) return;
+  ended_ = last;
   std::fwrite(line.data(), 1, line.size(), out_);
   std::fputc('\n', out_);
   std::fflush(out_);

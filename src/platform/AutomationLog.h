@@ -83,14 +83,17 @@ class AutomationLog {
   void movie(std::string_view op, std::string_view file) {
     event("movie", {{"op", op}, {"file", file}});
   }
-  void quit(int status) { event("quit", {{"status", status}}); }
+  // The last line: written once (the watchdog's exit and the main thread's may race), nothing
+  // after it.
+  void quit(int status);
 
  private:
-  void writeLine(const std::string& line);
+  void writeLine(const std::string& line, bool last = false);
 
   mutable std::mutex mutex_;
   std::FILE* out_ = nullptr;
   bool ownsFile_ = false;
+  bool ended_ = false;
 };
 
 // The player's log. Closed (every call a no-op) unless main opens it.

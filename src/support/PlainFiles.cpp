@@ -23,22 +23,27 @@ bool IsPlainFile(const QString& path) {
   return ::stat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode) {
-  if (path.isEmpty() || path.contains(QChar(0))) return false;
-  const bool writing = mode & QIODevice::WriteOnly;
+int OpenPlainDescriptor(const QString& path, bool writing, bool truncate) {
+  if (path.isEmpty() || path.contains(QChar(0))) return -1;
   // O_NONBLOCK: a FIFO opens at once (for reading) or fails at once (for writing, no reader)
   // instead of waiting for the other side; the test below then refuses it.
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   flags |= writing ? (O_WRONLY | O_CREAT) : O_RDONLY;
   const int fd = ::open(nativePath(path).constData(), flags, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-      (writing && (mode & QIODevice::Truncate) && ::ftruncate(fd, 0) != 0)) {
+      (writing && truncate && ::ftruncate(fd, 0) != 0)) {
     ::close(fd);
-    return false;
+    return -1;
   }
+  return fd;
+}
+
+bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode) {
+  const int fd = OpenPlainDescriptor(path, mode & QIODevice::WriteOnly, mode & QIODevice::Truncate);
+  if (fd < 0) return false;
   if (!file.open(fd, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     return false;

@@ -12,6 +12,11 @@ namespace qm {
 // True when path names a plain file (after following links).
 bool IsPlainFile(const QString& path);
 
+// The descriptor of path opened as a plain file (for reading, or for writing: created if missing,
+// emptied with truncate), blocking again once open; -1 when path is not a plain file or cannot
+// be opened so. The open itself cannot block.
+int OpenPlainDescriptor(const QString& path, bool writing, bool truncate);
+
 // Opens path as a plain file into file (which must be closed) with mode: ReadOnly, or WriteOnly
 // (created if missing; with Truncate emptied once it is known to be a plain file). The open
 // itself cannot block. False when path is not a plain file or cannot be opened so.

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
+#include <signal.h>
 #include <vector>
 
 namespace qm::test {
@@ -113,6 +114,8 @@ class PlayerProcess {
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
   }
   QByteArray standardError() { return process_.readAllStandardError(); }
+  // Sends a signal to the running player.
+  void sendSignal(int signo) { ::kill(pid_t(process_.processId()), signo); }
 
   std::vector<QJsonObject> events() const {
     QFile f(logPath_);

@@ -117,6 +117,11 @@ void Interpreter::Execute_28to48(uint16_t code, List list, const std::string& lo
           report(kInvalidFileName);
           return;
         }
+        // The file held under the number is closed first, so its bytes reach the disk.
+        if (files_.OutputOpen(f) && !files_.CloseOutput(f)) {
+          report(files_.OutputFailure(f));
+          return;
+        }
         if (!files_.CreateOutput(f, item)) report("File can't be created.");
         return;
       }
@@ -131,10 +136,13 @@ void Interpreter::Execute_28to48(uint16_t code, List list, const std::string& lo
           std::string text = NewProcessString(At(list, 1));
           if (!Running) return;
           if (cmd == Cmd::WriteLine) text += '\r';
-          files_.Write(f, text);
+          // A write the system refused (a full disk) is not passed over in silence.
+          if (!files_.Write(f, text)) report(files_.OutputFailure(f));
           return;
         }
-        case Cmd::CloseOutputFile: files_.CloseOutput(f); return;
+        case Cmd::CloseOutputFile:
+          if (!files_.CloseOutput(f)) report(files_.OutputFailure(f));
+          return;
         default: files_.CloseInput(f); return;
       }
     }

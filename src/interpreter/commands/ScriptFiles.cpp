@@ -1,10 +1,16 @@
 #include "interpreter/commands/ScriptFiles.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
+#include "support/EmergencyFlush.h"
 #include "support/PlainFiles.h"
 
 namespace qm {
@@ -17,31 +23,103 @@ std::string fourBytes(std::string_view code) {
 }
 }  // namespace
 
-ScriptFiles::ScriptFiles() = default;
-ScriptFiles::~ScriptFiles() = default;
+ScriptFiles::ScriptFiles() {
+  RegisterEmergencyFlush(this, [this] { EmergencyFlush(); });
+}
+
+ScriptFiles::~ScriptFiles() {
+  UnregisterEmergencyFlush(this);
+  // The game has ended: a failure can only be told on standard error.
+  for (int64_t f = kFirst; f <= kLast; ++f)
+    if (OutputOpen(f) && !CloseOutput(f))
+      std::fprintf(stderr, "quillmark-player: %s\n", OutputFailure(f).c_str());
+}
+
+bool ScriptFiles::Output::flush() {
+  size_t done = 0;
+  while (error == 0 && done < buffer.size()) {
+    const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      error = n < 0 ? errno : EIO;
+    else
+      done += size_t(n);
+  }
+  buffer.erase(0, done);
+  if (error != 0) buffer.clear();
+  return error == 0;
+}
 
 bool ScriptFiles::CreateOutput(int64_t f, const QString& path) {
-  std::unique_ptr<QFile>& slot = out_[size_t(f)];
-  slot.reset();
-  auto file = std::make_unique<QFile>();
-  if (!OpenPlainFile(*file, path, QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  slot = std::move(file);
+  auto output = std::make_unique<Output>();
+  output->fd = OpenPlainDescriptor(path, true, true);
+  if (output->fd < 0) return false;
+  output->path = path;
+  {
+    std::lock_guard lock(outputs_);
+    out_[size_t(f)] = std::move(output);
+  }
   const QString k = key(path);
   codes_[k] = {kNewFileType, kNewFileCreator};
   return true;
 }
 
-void ScriptFiles::Write(int64_t f, std::string_view bytes) {
-  if (QFile* file = out_[size_t(f)].get()) file->write(bytes.data(), qint64(bytes.size()));
+bool ScriptFiles::Write(int64_t f, std::string_view bytes) {
+  std::lock_guard lock(outputs_);
+  Output* out = out_[size_t(f)].get();
+  if (!out || out->error != 0) return out == nullptr;
+  out->buffer.append(bytes);
+  return out->buffer.size() < kChunk || out->flush();
 }
 
-void ScriptFiles::CloseOutput(int64_t f) {
-  out_[size_t(f)].reset();
+bool ScriptFiles::CloseOutput(int64_t f) {
+  std::unique_ptr<Output> out;
+  {
+    std::lock_guard lock(outputs_);
+    out = std::move(out_[size_t(f)]);
+  }
+  if (!out) return true;
+  bool ok = out->flush();
+  // A file system may tell of a failed write only when the file closes.
+  if (::close(out->fd) != 0 && ok) {
+    out->error = errno;
+    ok = false;
+  }
+  if (!ok) {
+    // The entry stays empty; the failure is told once, by OutputFailure for this number.
+    std::lock_guard lock(outputs_);
+    failedClose_[size_t(f)] = {out->path, out->error};
+  }
+  return ok;
+}
+
+std::string ScriptFiles::OutputFailure(int64_t f) const {
+  std::lock_guard lock(outputs_);
+  QString path;
+  int error = 0;
+  if (const Output* out = out_[size_t(f)].get()) {
+    path = out->path;
+    error = out->error;
+  } else {
+    path = failedClose_[size_t(f)].first;
+    error = failedClose_[size_t(f)].second;
+  }
+  return "IOException: the file \"" + path.toStdString() + "\" could not be written (" +
+         std::strerror(error) + ")";
 }
 
 void ScriptFiles::FlushOutputs() {
-  for (const std::unique_ptr<QFile>& file : out_)
-    if (file) file->flush();
+  std::lock_guard lock(outputs_);
+  for (const std::unique_ptr<Output>& out : out_)
+    if (out) out->flush();
+}
+
+void ScriptFiles::EmergencyFlush() {
+  // The main thread may be stuck inside a write of its own: it is not waited for long.
+  if (!outputs_.try_lock_for(std::chrono::milliseconds(500))) return;
+  for (const std::unique_ptr<Output>& out : out_)
+    if (out) out->flush();
+  outputs_.unlock();
 }
 
 void ScriptFiles::OpenInput(int64_t f, const QString& path) {

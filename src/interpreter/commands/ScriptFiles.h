@@ -4,9 +4,13 @@
 // interpreter (which the game window owns); files stay open until a script closes them or the
 // game window goes away.
 //
-// Output files take the script's bytes unchanged. Input files are read through a buffer of our
-// own, so that reading a line costs a scan for the line end per chunk instead of a call per
-// byte; a line ends at byte 13 or at the end of the file.
+// Output files take the script's bytes unchanged, through a buffer of our own (64 KiB) that goes
+// to the system when it is full, before an input file opens, when the file closes and when the
+// game ends; EmergencyFlush hands it over from any thread (the watchdog's, when the game is stuck
+// and the process must end without it). A write the system refuses (a full disk, a file-size
+// limit) is kept as the file's failure, which the next write or close reports. Input files are
+// read through a buffer of our own, so that reading a line costs a scan for the line end per
+// chunk instead of a call per byte; a line ends at byte 13 or at the end of the file.
 //
 // Type and creator codes: this host keeps no such metadata, so the codes live in a table of this
 // run (keyed by the file's canonical path): new output files get "TEXT" and "ttxt", SetFileType
@@ -17,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,16 +44,24 @@ class ScriptFiles {
   static bool ValidNumber(int64_t f) { return f >= kFirst && f <= kLast; }
 
   // ---- Output files (f must be valid) ----
-  // Creates the file at path (emptied if it exists) as output file f. A file held under f is
-  // closed first, so its bytes reach the disk. False when the file cannot be created; the entry
-  // is then empty.
+  // Creates the file at path (emptied if it exists; only a plain file) as output file f, which
+  // must be closed (CloseOutput). False when the file cannot be created; the entry is then
+  // empty.
   bool CreateOutput(int64_t f, const QString& path);
   bool OutputOpen(int64_t f) const { return out_[size_t(f)] != nullptr; }
-  void Write(int64_t f, std::string_view bytes);
-  void CloseOutput(int64_t f);
+  // False when the file has failed (now or at an earlier flush): OutputFailure says how.
+  bool Write(int64_t f, std::string_view bytes);
+  // Closes the file (the entry empties either way); false when its bytes did not all reach the
+  // system or the close failed.
+  bool CloseOutput(int64_t f);
+  // The message of a failed output file: "IOException: " and the file's name and the reason.
+  std::string OutputFailure(int64_t f) const;
   // Hands every output file's buffered bytes to the system, so that the scripts' own reads and
-  // file tests see what was written.
+  // file tests see what was written. A failure is kept for the file's next write or close.
   void FlushOutputs();
+  // FlushOutputs from any thread, for an exit without the main thread: waits a moment at most
+  // for a write under way.
+  void EmergencyFlush();
 
   // ---- Input files (f must be valid) ----
   // Opens path for reading as input file f. A file that cannot be opened leaves the entry
@@ -78,13 +91,24 @@ class ScriptFiles {
     size_t end = 0;
     bool refill();
   };
+  struct Output {
+    int fd = -1;
+    QString path;
+    std::string buffer;  // the only buffer: written straight to fd
+    int error = 0;       // errno of the first failed write, 0 while none failed
+    bool flush();
+  };
   struct Codes {
     std::string type;
     std::string creator;
   };
   static QString key(const QString& path);
 
-  std::array<std::unique_ptr<QFile>, kLast + 1> out_;
+  std::array<std::unique_ptr<Output>, kLast + 1> out_;
+  // The path and errno of the last failed close of each number, for its report.
+  std::array<std::pair<QString, int>, kLast + 1> failedClose_;
+  // Guards the output buffers against EmergencyFlush.
+  mutable std::timed_mutex outputs_;
   std::array<std::unique_ptr<Input>, kLast + 1> in_;
   std::map<QString, Codes> codes_;
 };
