@@ -309,7 +309,7 @@ class HeadlessHost : public ScriptHost {
         sprites_{live_, library, [] {}},
         timeLimitMs_(timeLimitMs) {
     draw_.resourcesFolder = folder;
-    draw_.defaultFolder = folder + "/sandbox";
+    draw_.pathRule = [this](const std::string& name) { return SpecialGetFolderItem(name); };
     draw_.repaint = [] {};
     draw_.drawSprites = [](QPainter*) {};
     clock_.start();
@@ -327,7 +327,7 @@ class HeadlessHost : public ScriptHost {
   }
   QString ResourcesFolder() const override { return folder_; }
   // Every script file lands in the sandbox under its last name component.
-  QString SpecialGetFolderItem(const std::string& path) const override {
+  QString SpecialGetFolderItem(const std::string& path, bool = false) const override {
     if (path.find('\0') != std::string::npos) return {};
     const std::string name = path.substr(path.find_last_of('/') + 1);
     if (name.empty() || name == "." || name == "..") return {};

@@ -7,6 +7,7 @@
 #include "data/GameLoader.h"
 #include "dialogs/DesktopShield.h"
 #include "platform/AutomationLog.h"
+#include "platform/DialogSeam.h"
 #include "platform/EventEdge.h"
 #include "platform/QuitRequest.h"
 #include "platform/ScriptedDialogs.h"
@@ -51,13 +52,30 @@ void PlayerApp::Open() {
 }
 
 void PlayerApp::startUp() {
+  // The game is confined to its own files from the first picture on. A person at the screen is
+  // asked about anything else; without one it is refused unless granted.
+  Confinement::Asker asker;
+  if (Dialogs().interactive())
+    asker = [](const std::string& message, const std::string& explanation) {
+      AlertRequest ask;
+      ask.icon = AlertIcon::Caution;
+      ask.message = message;
+      ask.explanation = explanation;
+      ask.okCaption = "Allow";
+      ask.cancelCaption = "Don't Allow";
+      memory::EventScope events;
+      return Dialogs().alert(ask) == "Allow";
+    };
+  auto confinement = std::make_shared<Confinement>(folder_, grants_, std::move(asker));
   LoadHooks hooks;
+  hooks.mayUseFile = [confinement](const QString& path) { return confinement->MayUseFile(path); };
   hooks.settingsRead = [](const GameGlobals& g) {
     if (g.HideDesk) DesktopShield::Show(g);
   };
-  hooks.windowNeeded = [this](GameData& game) {
+  hooks.windowNeeded = [this, confinement](GameData& game) {
     window_ = std::make_unique<GameWindow>(game);
     window_->hide();
+    window_->SetConfinement(confinement);
     window_->Event_Open();
   };
   hooks.menuItemRead = [this](const QMGameMenuItem& item) {

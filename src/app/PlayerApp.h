@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Replay.h"
+#include "platform/Confinement.h"
 
 namespace qm {
 
@@ -37,6 +38,8 @@ class PlayerApp {
   GameWindow* window() const { return window_.get(); }
   // --trace: every command run goes to the log.
   void SetTrace(bool on) { trace_ = on; }
+  // What the game may reach beyond its own files (--allow-files, --allow-net, --trust).
+  void SetGrants(Confinement::Grants grants) { grants_ = std::move(grants); }
 
  private:
   void startUp();
@@ -47,6 +50,7 @@ class PlayerApp {
   std::unique_ptr<ScriptedDialogs> ownDialogs_;  // answers queue when none was given
   bool replayRequested_;
   bool trace_ = false;
+  Confinement::Grants grants_;
   std::unique_ptr<GameWindow> window_;
   std::unique_ptr<ReplayDriver> driver_;
 };

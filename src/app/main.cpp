@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
   const bool endAfterStart = !options.replayFile.isEmpty() || options.headless;
   qm::PlayerApp player(folder, std::move(replay), scripted, endAfterStart);
   player.SetTrace(options.trace);
+  player.SetGrants({options.allowFiles, options.allowNet, options.trust});
   QTimer::singleShot(0, &app, [&player] { player.Open(); });
 
   std::unique_ptr<Watchdog> watchdog;

@@ -64,7 +64,7 @@ public:
         sound->name = in_.pstr();
         sound->fileName = in_.pstr();
         sound->soundFolderItem = childPath(folder_, sound->fileName);
-        if (!IsPlainFile(sound->soundFolderItem))
+        if (!usable(sound->soundFolderItem))
           fatal("Can't find the sound file for " + quotedName(sound->name));
         game_->Sounds.push_back(std::move(sound));
       }
@@ -79,7 +79,7 @@ public:
       const std::string record = in_.bytes(length);
       auto card = std::make_unique<QMCard>();
       try {
-        card->ImportFromString(record, folder_);
+        card->ImportFromString(record, folder_, hooks_.mayUseFile);
       } catch (const EndException&) {
         throw;
       } catch (const std::exception& e) {
@@ -188,7 +188,7 @@ private:
     const uint32_t key = in_.u16();
     sprite->PictureFile = in_.pstr();
     const QString picturePath = childPath(folder_, sprite->PictureFile);
-    if (!IsPlainFile(picturePath))
+    if (!usable(picturePath))
       fatal("Can't find the sprite picture file for " + quotedName(sprite->Name));
     else if ((sprite->MyPicture = LoadPicture(picturePath)).isNull())
       fatal("Can't open the sprite picture file for " + quotedName(sprite->Name));
@@ -197,13 +197,18 @@ private:
     sprite->MaskFile = in_.pstr();
     if (!sprite->MaskFile.empty()) {
       const QString maskPath = childPath(folder_, sprite->MaskFile);
-      if (!IsPlainFile(maskPath))
+      if (!usable(maskPath))
         fatal("Can't find the sprite mask file for " + quotedName(sprite->Name));
       else if ((sprite->MyMask = LoadPicture(maskPath)).isNull())
         fatal("Can't open the sprite mask file for " + quotedName(sprite->Name));
     }
     sprite->GenerateAlpha();
     return sprite;
+  }
+
+  // A companion file that is there as a plain file and that the game may use.
+  bool usable(const QString& path) const {
+    return IsPlainFile(path) && (!hooks_.mayUseFile || hooks_.mayUseFile(path));
   }
 
   ByteReader in_;

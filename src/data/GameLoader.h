@@ -27,6 +27,9 @@ struct LoadHooks {
   // For inspection tools: missing or unreadable companion files are kept as they are instead of
   // ending the load.
   bool tolerateMissingFiles = false;
+  // Whether a companion file (picture, mask, sound, card picture) may be used: one the game may
+  // not use (a name that leaves its folder) is a missing file. All when unset.
+  std::function<bool(const QString&)> mayUseFile;
 };
 
 // Loads resourcesFolder/quillmark.dat.

@@ -105,7 +105,8 @@ void QMClickArea::ImportFromString(const std::string& record) {
   domenu = in.at(16 + m);
 }
 
-void QMCard::ImportFromString(const std::string& record, const QString& dataFolder) {
+void QMCard::ImportFromString(const std::string& record, const QString& dataFolder,
+                              const std::function<bool(const QString&)>& mayUse) {
   ByteReader in(record);
   const uint8_t flags = in.u8();
   NumButtons = (flags >> 4) & 15;
@@ -128,7 +129,7 @@ void QMCard::ImportFromString(const std::string& record, const QString& dataFold
   if (!PictureFile.empty()) {
     // A missing card picture is not an error: the card is shown without one.
     const QString path = childPath(dataFolder, PictureFile);
-    if (IsPlainFile(path)) {
+    if (IsPlainFile(path) && (!mayUse || mayUse(path))) {
       // Converted once into the form every paint draws fastest (a plain copy for an opaque
       // picture): the same pixels, whatever format the file decoded to.
       const QImage loaded = LoadPicture(path);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,7 +86,10 @@ struct QMCard {
 
   // Fills the card from its record; the card picture is looked up in dataFolder. Throws QMError
   // kinds on malformed records (more than 8 buttons, more than 18 slots, truncated data).
-  void ImportFromString(const std::string& record, const QString& dataFolder);
+  // mayUse: whether the card picture's file may be used (all when unset); a refused one is a
+  // missing one.
+  void ImportFromString(const std::string& record, const QString& dataFolder,
+                        const std::function<bool(const QString&)>& mayUse = {});
   int64_t ClickAreaCount() const { return int64_t(ClickAreas.size()) - 1; }
 };
 

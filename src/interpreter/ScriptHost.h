@@ -59,9 +59,19 @@ class ScriptHost {
   // The folder that holds quillmark.dat and its companion files.
   virtual QString ResourcesFolder() const { return {}; }
   // The one rule that turns a script's file name into a location: a path beginning with "/"
-  // unchanged, anything else appended to the default folder (the folder of the application)
-  // after a "/". Empty (none) when no location can be formed. Nothing is tested or reported.
-  virtual QString SpecialGetFolderItem(const std::string& path) const;
+  // unchanged, anything else appended to the default folder after a "/" (the game window: the
+  // game's own folder, or its data folder for what it writes when its own folder is not
+  // writable; this stand-in: the folder of the application). forWriting: the file is to be
+  // created. Empty (none) when no location can be formed. Nothing is tested or reported.
+  virtual QString SpecialGetFolderItem(const std::string& path, bool forWriting = false) const;
+  // The folders PreferencesFolder and TemporaryFolder name, as text ending in "/". This
+  // stand-in: the user's configuration and temporary folders; the game window of a confined
+  // game: folders of the game's own (docs/robustness.md).
+  enum class GameFolderKind { Preferences, Temporary };
+  virtual std::string GameFolderText(GameFolderKind kind) const;
+  // Whether the game's scripts may use the file or folder at a location (docs/robustness.md).
+  // A refused file behaves as a missing one.
+  virtual bool MayUseFile(const QString& /*location*/) { return true; }
 
   // ---- Function library ----
   // What the number and text functions read of the window and the input devices.

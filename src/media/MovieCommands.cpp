@@ -75,7 +75,8 @@ class Command {
   void open() {
     std::string name;
     if (!text(1, name)) return;
-    const QString path = FindMovieFile(name, c_.ResourcesFolder(), c_.SpecialGetFolderItem(name));
+    QString path = FindMovieFile(name, c_.ResourcesFolder(), c_.SpecialGetFolderItem(name));
+    if (!path.isEmpty() && !c_.MayUseFile(path)) path.clear();
     if (path.isEmpty()) {
       c_.ClearRunning();
       return c_.Report(kMovieFileMissing);

@@ -27,6 +27,8 @@ class MovieCommandContext : public CommandParams {
   virtual void ClearRunning() = 0;
   virtual QString ResourcesFolder() const = 0;
   virtual QString SpecialGetFolderItem(const std::string& path) const = 0;
+  // Whether the game may use the file (a refused movie file is a missing one).
+  virtual bool MayUseFile(const QString& /*path*/) { return true; }
 };
 
 enum MovieCommandCode : int64_t {

@@ -357,6 +357,10 @@ void EZprotocol::connectTo(const std::string& host, int64_t port) {
     postError(kBadPortError);
     return;
   }
+  if (!network_->MayConnect(host)) {
+    postError(kNotAllowedError);
+    return;
+  }
   connectToHost(QString::fromStdString(host), quint16(port));
 }
 
@@ -369,6 +373,8 @@ std::string EZprotocol::Listen(int64_t port) {
   int64_t failure = -1;
   if (port < 0 || port > 65535) {
     failure = kBadPortError;
+  } else if (!network_->MayListen()) {
+    failure = kNotAllowedError;
   } else if (!server->listen(QHostAddress::Any, quint16(port))) {
     failure = server->serverError();
   }

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace qm {
@@ -31,6 +33,17 @@ public:
   GameNetwork& operator=(const GameNetwork&) = delete;
 
   SocketListener& listener() const { return listener_; }
+
+  // ---- What the game may reach (docs/robustness.md) ----
+  // Whether a connection to host may be made, and whether the game may listen; both allowed
+  // until set. A refused connection or listening fails with SocketAccessError (3).
+  void SetPolicy(std::function<bool(const std::string& host)> mayConnect,
+                 std::function<bool()> mayListen) {
+    mayConnect_ = std::move(mayConnect);
+    mayListen_ = std::move(mayListen);
+  }
+  bool MayConnect(const std::string& host) const { return !mayConnect_ || mayConnect_(host); }
+  bool MayListen() const { return !mayListen_ || mayListen_(); }
 
   // ---- GameSockets ----
   // The socket at index 0..99, nullptr when the number is not in use (or the index is outside).
@@ -91,6 +104,8 @@ private:
   std::vector<EZprotocol*> live_;
   int64_t heldBudget_;
   int64_t unsentBudget_;
+  std::function<bool(const std::string&)> mayConnect_;
+  std::function<bool()> mayListen_;
 };
 
 } // namespace qm

@@ -36,6 +36,10 @@ inline constexpr int64_t kFrameTooLargeError = QAbstractSocket::DatagramTooLarge
 // SocketError after a write beyond kMaxUnsentBytes or kMaxUnsentTotal: out of memory for it.
 inline constexpr int64_t kUnsentOverflowError = QAbstractSocket::SocketResourceError;
 
+// SocketError (or URLError) for a connection or listening the game was not allowed
+// (docs/robustness.md): no permission.
+inline constexpr int64_t kNotAllowedError = QAbstractSocket::SocketAccessError;
+
 // SocketError (or URLError) for a port outside 0..65535, which no connection can use.
 inline constexpr int64_t kBadPortError = QAbstractSocket::SocketAddressNotAvailableError;
 

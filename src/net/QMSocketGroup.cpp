@@ -31,7 +31,9 @@ QMSocketGroup::~QMSocketGroup() {
 
 bool QMSocketGroup::Listen(int64_t port) {
   // The game names no address: listen on every interface.
-  if (port >= 0 && port <= 65535 && listen(QHostAddress::Any, quint16(port))) return true;
+  if (port >= 0 && port <= 65535 && network_.MayListen() &&
+      listen(QHostAddress::Any, quint16(port)))
+    return true;
   noticeListenError();
   return false;
 }

@@ -7,6 +7,7 @@
 #include "interpreter/Numbers.h"
 #include "net/EZprotocol.h"
 #include "net/GameNetwork.h"
+#include "net/NetLimits.h"
 #include "net/SocketMessages.h"
 #include "net/UrlFetch.h"
 #include "support/Conversions.h"
@@ -187,13 +188,20 @@ std::string OpenSocketGroup(Args& args, GameNetwork& network) {
   return network.OpenSocketGroup(F, L, P, raw);
 }
 
-std::string FetchURL(Args& args, int64_t& UrlContentsErr) {
+std::string FetchURL(Args& args, int64_t& UrlContentsErr, const GameNetwork* network) {
   const std::string url = args.Text(0);
   if (!args.Running()) return {};
   int64_t timeout = 10;
   if (args.Count() >= 2) {
     timeout = truncToInt64(args.Number(1));
     if (!args.Running()) return {};
+  }
+  if (network) {
+    const std::optional<FetchTarget> target = ParseFetchURL(url);
+    if (target && !network->MayConnect(target->host)) {
+      UrlContentsErr = kNotAllowedError;
+      return {};
+    }
   }
   return _GETURL(url, timeout, UrlContentsErr);
 }

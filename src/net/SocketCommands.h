@@ -29,7 +29,8 @@ double SocketExists(Args& args, GameNetwork& network);
 std::string ListenSocket(Args& args, GameNetwork& network);
 std::string OpenSocketGroup(Args& args, GameNetwork& network);
 // Both forms: the URL, then in the list form the time limit in seconds (10 without it).
-std::string FetchURL(Args& args, int64_t& UrlContentsErr);
+// A host the network does not allow gives URLError = kNotAllowedError and an empty text.
+std::string FetchURL(Args& args, int64_t& UrlContentsErr, const GameNetwork* network = nullptr);
 
 } // namespace NetScript
 } // namespace qm

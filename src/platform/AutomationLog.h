@@ -83,6 +83,10 @@ class AutomationLog {
   void movie(std::string_view op, std::string_view file) {
     event("movie", {{"op", op}, {"file", file}});
   }
+  // The game was refused a file (its folder), a connection (the host) or listening.
+  void refused(std::string_view what, std::string_view target) {
+    event("refused", {{"what", what}, {"target", target}});
+  }
   // The last line: written once (the watchdog's exit and the main thread's may race), nothing
   // after it.
   void quit(int status);

@@ -147,12 +147,9 @@ void SetPixel(QPainter& g, int64_t x, int64_t y) {
 }
 
 QString PictureFileLocation(std::string_view name, const QString& resourcesFolder,
-                            const QString& defaultFolder) {
+                            const QString& byPathRule) {
   const QString inResources = childPath(resourcesFolder, name);
-  if (IsPlainFile(inResources)) return inResources;
-  const QString path = QString::fromUtf8(name.data(), qsizetype(name.size()));
-  if (path.startsWith('/')) return path;
-  return defaultFolder + "/" + path;
+  return IsPlainFile(inResources) ? inResources : byPathRule;
 }
 
 void RunDrawCommand(uint16_t code, CommandParams& params, QPainter* g, DrawCommandTarget& target) {
@@ -215,8 +212,10 @@ void RunDrawCommand(uint16_t code, CommandParams& params, QPainter* g, DrawComma
     case Cmd::DrawPictureFileCmd: {
       const std::string name = params.Text(0);
       if (!params.Running() || !integers(1, 2)) return;
-      const QString path = PictureFileLocation(name, target.resourcesFolder, target.defaultFolder);
-      if (!IsPlainFile(path)) {
+      const QString path = PictureFileLocation(
+          name, target.resourcesFolder,
+          target.pathRule ? target.pathRule(name) : QString::fromUtf8(name.data(), qsizetype(name.size())));
+      if (!IsPlainFile(path) || (target.mayUse && !target.mayUse(path))) {
         params.Report("Image file is missing.");
         return;
       }

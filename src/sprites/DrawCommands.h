@@ -45,15 +45,18 @@ void DrawText(QPainter& g, std::string_view text, int64_t x, int64_t y, std::str
 void SetPixel(QPainter& g, int64_t x, int64_t y);
 
 // The file a picture name stands for: the name in the resources folder when that file exists,
-// otherwise the script path rule (a name beginning with "/" unchanged, any other appended to the
-// default folder). Existence of the result is not tested.
+// otherwise byPathRule, the script path rule's location of the name. Existence of the result is
+// not tested.
 QString PictureFileLocation(std::string_view name, const QString& resourcesFolder,
-                            const QString& defaultFolder);
+                            const QString& byPathRule);
 
 // ---- The commands ----
 struct DrawCommandTarget {
   QString resourcesFolder;  // the game's resources folder (where quillmark.dat lies)
-  QString defaultFolder;    // the folder that relative script paths resolve against
+  // The script path rule (SpecialGetFolderItem); without one a name is taken as it is.
+  std::function<QString(const std::string&)> pathRule;
+  // Whether the game may use a file; a refused picture file is a missing one. All when unset.
+  std::function<bool(const QString&)> mayUse;
   // Asks the game window to redraw its whole area at the next opportunity, without erasing.
   std::function<void()> repaint;
   // RenderSprites of the live sprites onto the context (which may be null).

@@ -1,5 +1,6 @@
 #include "window/GameWindow.h"
 
+#include <QDir>
 #include <QLayout>
 #include <QPalette>
 #include <QTimer>
@@ -10,6 +11,8 @@
 #include "media/MoviePlayer.h"
 #include "media/SpeechQueue.h"
 #include "net/GameNetwork.h"
+#include "platform/AutomationLog.h"
+#include "platform/Confinement.h"
 #include "window/GameButton.h"
 #include "window/GameCanvas.h"
 #include "window/RuntimeMenu.h"
@@ -118,8 +121,40 @@ void GameWindow::AdoptGame(std::unique_ptr<GameData> game) {
   spriteTarget_ = std::make_unique<SpriteCommandTarget>(
       SpriteCommandTarget{liveSprites, game_->Sprites, [this] { canvas_->update(); }});
   drawTarget_.resourcesFolder = game_->dataFolder;
-  drawTarget_.defaultFolder = SpecialGetFolderItem("");
-  drawTarget_.defaultFolder.chop(1);
+  if (!confinement_)
+    SetConfinement(std::make_shared<Confinement>(Confinement::Unconfined(game_->dataFolder)));
+  // "~" names an item of the default folder, whose parent is that folder: the game's own.
+  RootFolder = confinement_->GameFolder();
+}
+
+void GameWindow::SetConfinement(std::shared_ptr<Confinement> confinement) {
+  confinement_ = std::move(confinement);
+  confinement_->SetRefusalSink([](const char* what, const std::string& target) {
+    Log().refused(what, target);
+  });
+  drawTarget_.pathRule = [this](const std::string& name) { return SpecialGetFolderItem(name); };
+  drawTarget_.mayUse = [this](const QString& path) { return MayUseFile(path); };
+  network_->SetPolicy([this](const std::string& host) { return confinement_->MayConnect(host); },
+                      [this] { return confinement_->MayListen(); });
+}
+
+QString GameWindow::SpecialGetFolderItem(const std::string& path, bool forWriting) const {
+  return confinement_ ? confinement_->Resolve(path, forWriting)
+                      : ScriptHost::SpecialGetFolderItem(path, forWriting);
+}
+
+std::string GameWindow::GameFolderText(GameFolderKind kind) const {
+  if (!confinement_ || !confinement_->Confined()) return ScriptHost::GameFolderText(kind);
+  // A confined game keeps its preferences and temporary files in its data folder: the shared
+  // folders would let games overwrite each other's files (and the user's).
+  QString folder = confinement_->DataFolder();
+  if (kind == GameFolderKind::Temporary) folder += "/Temporary";
+  QDir().mkpath(folder);
+  return (folder + "/").toStdString();
+}
+
+bool GameWindow::MayUseFile(const QString& location) {
+  return !confinement_ || confinement_->MayUseFile(location);
 }
 
 bool GameWindow::Running() const {

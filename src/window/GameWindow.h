@@ -34,6 +34,8 @@ class QTimer;
 
 namespace qm {
 
+class Confinement;
+
 class GameButton;
 class GameCanvas;
 class GameNetwork;
@@ -76,8 +78,12 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   std::vector<std::unique_ptr<QMCard>>& Cards() const { return game_->Cards; }
   std::vector<std::unique_ptr<QMSound>>& Sounds() const { return game_->Sounds; }
   std::vector<std::unique_ptr<QMSprite>>& Sprites() const { return game_->Sprites; }
-  // Takes the loaded game over and builds the interpreter over its finished tables.
+  // Takes the loaded game over and builds the interpreter over its finished tables. Without a
+  // confinement given before, the game is not confined (tests).
   void AdoptGame(std::unique_ptr<GameData> game);
+  // What the game may reach: its files and the network (platform/Confinement.h).
+  void SetConfinement(std::shared_ptr<Confinement> confinement);
+  Confinement& confinement() const { return *confinement_; }
   bool hasInterpreter() const { return interpreter_ != nullptr; }
   Interpreter& interpreter() const { return *interpreter_; }
   // The game's running flag (Tools.Running), kept by the interpreter.
@@ -255,6 +261,9 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   void SetPromptCancelled(bool cancelled) override { PromptCancelled = cancelled ? 1 : 0; }
   QWidget* PromptParent() override { return this; }
   QString ResourcesFolder() const override;
+  QString SpecialGetFolderItem(const std::string& path, bool forWriting = false) const override;
+  bool MayUseFile(const QString& location) override;
+  std::string GameFolderText(GameFolderKind kind) const override;
   SpriteCommandTarget* SpriteTarget() override { return spriteTarget_.get(); }
   DrawCommandTarget* DrawTarget() override { return &drawTarget_; }
   GameSounds* SoundPlayer() override { return sounds_.get(); }
@@ -332,6 +341,7 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   std::unique_ptr<GameSounds> sounds_;
   std::unique_ptr<qm::SpeechQueue> speech_;
   std::unique_ptr<GameNetwork> network_;
+  std::shared_ptr<Confinement> confinement_;
   std::unique_ptr<SpriteCommandTarget> spriteTarget_;  // made over the adopted game
   DrawCommandTarget drawTarget_;
   bool closingUp_ = false;

@@ -48,11 +48,9 @@ void GameWindow::Event_Open() {
                      Qt::WindowMinimizeButtonHint);
     menu_->Shape(g);
 
-    // 4-5: live sprite slots, the folder file commands resolve against.
+    // 4-5: live sprite slots; the folder file commands resolve against (RootFolder) is the
+    // game's own, known once the game is adopted.
     liveSprites.Open();
-    // "~" names an item in the application's own folder here, whose parent is that folder: the
-    // same default folder relative script paths resolve against.
-    RootFolder = QCoreApplication::applicationDirPath();
 
     // 6: picture height and buttons. A code outside 0 to 9 would leave the card area without a
     // size: such games run as code 1.

@@ -129,12 +129,12 @@ TEST(NetworkBlackbox, TwoPlayersExchangeFramedCommandsAndDirectBytes) {
     writeHost(hostDir.path(), commandPort, directPort);
     writeGuest(guestDir.path(), commandPort, directPort);
 
-    PlayerProcess host(hostDir.path(), "wait 30000\n");
+    PlayerProcess host(hostDir.path(), "wait 30000\n", 30, {"--allow-net"});
     const std::optional<bool> listening = waitUntilListening(host);
     ASSERT_TRUE(listening.has_value()) << host.standardError().toStdString();
     if (!*listening) continue;
 
-    PlayerProcess guest(guestDir.path(), "wait 30000\n");
+    PlayerProcess guest(guestDir.path(), "wait 30000\n");  // connects to this machine only
     const int guestStatus = guest.finish();
     const int hostStatus = host.finish();
     ASSERT_EQ(guestStatus, 0) << guest.standardError().toStdString();
@@ -188,7 +188,7 @@ TEST(NetworkBlackbox, AListeningPlayerMeetsAHostilePeerAndAFullGroup) {
     const int64_t port = freePort();
     writeAnsweringGroup(dir.path(), port);
 
-    PlayerProcess player(dir.path(), "wait 30000\n");
+    PlayerProcess player(dir.path(), "wait 30000\n", 30, {"--allow-net"});
     const std::optional<bool> listening = waitUntilListening(player);
     ASSERT_TRUE(listening.has_value()) << player.standardError().toStdString();
     if (!*listening) continue;

@@ -148,8 +148,9 @@ struct PlayerRun {
   std::string err;
 };
 
-inline PlayerRun runToEnd(const QString& gameDir, const QByteArray& replay) {
-  PlayerProcess p(gameDir, replay);
+inline PlayerRun runToEnd(const QString& gameDir, const QByteArray& replay,
+                          const QStringList& more = {}) {
+  PlayerProcess p(gameDir, replay, 30, more);
   PlayerRun r;
   r.status = p.finish();
   r.events = p.events();

@@ -2,7 +2,6 @@
 // sprites (the master timer moves one) and whose paint scripts draw shapes, picture files and
 // the sprites again, played by the real player; the screenshot and the snapshot show the result.
 #include <gtest/gtest.h>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -27,24 +26,12 @@ QImage solid(int width, int height, QRgb colour) {
   return image;
 }
 
-// A file in the player's own folder (the default folder of script paths), removed afterwards.
-class DefaultFolderFile {
- public:
-  DefaultFolderFile(const QString& name, const QImage& image)
-      : path_(QFileInfo(QM_PLAYER_BINARY).absolutePath() + "/" + name) {
-    EXPECT_TRUE(image.save(path_, "PNG")) << path_.toStdString();
-  }
-  ~DefaultFolderFile() { QFile::remove(path_); }
-
- private:
-  QString path_;
-};
-
 TEST(SpriteBlackbox, ScriptsTransformAndAnimateSpritesAndPaintScriptsDraw) {
-  QTemporaryDir dir;
-  const QString stamp = QString::number(QCoreApplication::applicationPid());
-  const std::string both = ("both_" + stamp + ".png").toStdString();
-  const std::string onlyDefault = ("only_" + stamp + ".png").toStdString();
+  QTemporaryDir dir, elsewhere;
+  const std::string inGame = "in_game.png";
+  // A picture outside the game's folder, by its absolute path: the run grants its folder.
+  const std::string outside = elsewhere.filePath("outside.png").toStdString();
+  ASSERT_TRUE(solid(10, 10, kCyan).save(QString::fromStdString(outside), "PNG"));
 
   GameWriter w;
   w.WindowSize = 1;
@@ -57,10 +44,7 @@ TEST(SpriteBlackbox, ScriptsTransformAndAnimateSpritesAndPaintScriptsDraw) {
   w.addPicture("ball.png", ball);
   w.addMask("ball_mask.png", 20, 10, 0);
   w.addSprite("Ball", "ball.png", "ball_mask.png");
-  // The same picture name in the resources folder (white) and in the default folder (black).
-  w.addPicture(QString::fromStdString(both), solid(10, 10, kWhite));
-  DefaultFolderFile shadowed(QString::fromStdString(both), solid(10, 10, kBlack));
-  DefaultFolderFile fallback(QString::fromStdString(onlyDefault), solid(10, 10, kCyan));
+  w.addPicture(QString::fromStdString(inGame), solid(10, 10, kWhite));
 
   Card& card = w.addCard();
   card.BGColor = kBlue;
@@ -102,8 +86,8 @@ TEST(SpriteBlackbox, ScriptsTransformAndAnimateSpritesAndPaintScriptsDraw) {
   card.CompiledScripts[CardPaint] = w.script([&](Script& s) {
     cmd(s, Cmd::SetColorCmd, {255, 0, 255});
     cmd(s, Cmd::FillRectCmd, {0, 145, 50, 20});
-    s.cmd(Cmd::DrawPictureFileCmd, {w.text(both), n(100), n(150)});
-    s.cmd(Cmd::DrawPictureFileCmd, {w.text(onlyDefault), n(120.9), n(150)});
+    s.cmd(Cmd::DrawPictureFileCmd, {w.text(inGame), n(100), n(150)});
+    s.cmd(Cmd::DrawPictureFileCmd, {w.text(outside), n(120.9), n(150)});
     cmd(s, Cmd::SetColorCmd, {0, 0, 0});
     cmd(s, Cmd::FillOvalCmd, {150, 200, 20, 20});
   });
@@ -111,8 +95,10 @@ TEST(SpriteBlackbox, ScriptsTransformAndAnimateSpritesAndPaintScriptsDraw) {
   w.writeTo(dir.path());
 
   const QString shot = dir.filePath("shot.png"), snap = dir.filePath("snap.json");
-  const PlayerRun r = runToEnd(
-      dir.path(), "wait 1500\nscreenshot " + shot.toUtf8() + "\nsnapshot " + snap.toUtf8() + "\n");
+  const PlayerRun r =
+      runToEnd(dir.path(),
+               "wait 1500\nscreenshot " + shot.toUtf8() + "\nsnapshot " + snap.toUtf8() + "\n",
+               {"--allow-files", elsewhere.path()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(eventsOf(r.events, "dialog").empty());
 
@@ -148,8 +134,8 @@ TEST(SpriteBlackbox, ScriptsTransformAndAnimateSpritesAndPaintScriptsDraw) {
       {12, 105, kRed, "placed by assignment"},
       {12, 155, kRed, "drawn again over the paint script's shape"},
       {45, 155, kMagenta, "the paint script's shape"},
-      {105, 155, kWhite, "picture file from the resources folder"},
-      {125, 155, kCyan, "picture file from the default folder"},
+      {105, 155, kWhite, "picture file from the game's folder"},
+      {125, 155, kCyan, "picture file outside it, granted"},
       {160, 210, kBlack, "filled oval"},
   };
   for (const Pixel& p : pixels)

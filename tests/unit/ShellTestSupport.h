@@ -90,10 +90,13 @@ class StartedGame {
   }
   GameWindow* startFolder(const QString& folder) {
     app_ = std::make_unique<PlayerApp>(folder, std::vector<ReplayCommand>{}, nullptr, false);
+    app_->SetGrants(grants);
     app_->Open();
     return app_->window();
   }
   QString folder() const { return dir_.path(); }
+  // What the game may reach: everything, unless a test of the confinement says otherwise.
+  Confinement::Grants grants{{}, false, true};
   PlayerApp& app() const { return *app_; }
 
  private:

@@ -447,7 +447,10 @@ class SpriteDrawCommandsTest : public SpriteCommandsTest {
   SpriteDrawCommandsTest() {
     surface.fill(Qt::white);
     draw.resourcesFolder = resources.path();
-    draw.defaultFolder = defaults.path();
+    draw.pathRule = [this](const std::string& name) {
+      return name.front() == '/' ? QString::fromStdString(name)
+                                 : defaults.filePath(QString::fromStdString(name));
+    };
     draw.repaint = [this] { ++repaints; };
     draw.drawSprites = [this](QPainter* g) { RenderSprites(g, live, surface.size()); };
   }
@@ -574,8 +577,13 @@ TEST_F(SpriteDrawCommandsTest, PictureFilesComeFromTheResourcesFolderFirst) {
   paint({{Cmd::DrawPictureFileCmd, {std::string("gone.png"), 0.0, 0.0}}});
   paint({{Cmd::DrawPictureFileCmd, {std::string("bad.png"), 0.0, 0.0}}});
   EXPECT_EQ(reports, (Log{"Image file is missing.", "Invalid or unsupported image file."}));
-  EXPECT_EQ(PictureFileLocation("x.png", "/nowhere", "/base"), "/base/x.png");
-  EXPECT_EQ(PictureFileLocation("/tmp/x.png", "/nowhere", "/base"), "/tmp/x.png");
+  EXPECT_EQ(PictureFileLocation("x.png", "/nowhere", "/base/x.png"), "/base/x.png");
+
+  // A file the game may not use is a missing one.
+  reports.clear();
+  draw.mayUse = [](const QString& path) { return !path.endsWith("only.png"); };
+  paint({{Cmd::DrawPictureFileCmd, {std::string("only.png"), 0.0, 0.0}}});
+  EXPECT_EQ(reports, Log{"Image file is missing."});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kInvalidFileNumber = "Invalid file number: ";
 constexpr const char* kInvalidFilePath = "Invalid file path";
 constexpr const char* kInvalidFileName = "File name is invalid.";
+constexpr const char* kCannotCreate = "File can't be created.";
 
 // A file number as written by the script: the commands check it untruncated and name it in
 // messages in its plain number form (5.5 stays 5.5).
@@ -31,10 +32,10 @@ std::string uninitializedFile(const std::string& number) {
 }
 
 // An existing item named by a script path; empty when the path resolves to nothing that
-// exists.
-QString existingItem(const ScriptHost& host, const std::string& path) {
+// exists, or to something the game may not use (which is as good as missing).
+QString existingItem(ScriptHost& host, const std::string& path) {
   const QString item = host.SpecialGetFolderItem(path);
-  return !item.isEmpty() && pathExists(item) ? item : QString();
+  return !item.isEmpty() && pathExists(item) && host.MayUseFile(item) ? item : QString();
 }
 
 }  // namespace
@@ -111,10 +112,15 @@ void Interpreter::Execute_28to48(uint16_t code, List list, const std::string& lo
       }
       const int64_t f = truncToInt64(fx);
       if (cmd == Cmd::OpenOutputFile) {
-        const QString item = host_.SpecialGetFolderItem(NewProcessString(At(list, 1)));
+        const QString item = host_.SpecialGetFolderItem(NewProcessString(At(list, 1)), true);
         if (!Running) return;
         if (item.isEmpty()) {
           report(kInvalidFileName);
+          return;
+        }
+        // A file the game may not use cannot be created.
+        if (!host_.MayUseFile(item)) {
+          report(kCannotCreate);
           return;
         }
         // The file held under the number is closed first, so its bytes reach the disk.
@@ -122,7 +128,7 @@ void Interpreter::Execute_28to48(uint16_t code, List list, const std::string& lo
           report(files_.OutputFailure(f));
           return;
         }
-        if (!files_.CreateOutput(f, item)) report("File can't be created.");
+        if (!files_.CreateOutput(f, item)) report(kCannotCreate);
         return;
       }
       const bool open = cmd == Cmd::CloseInputFile ? files_.InputOpen(f) : files_.OutputOpen(f);
@@ -158,6 +164,11 @@ void Interpreter::Execute_28to48(uint16_t code, List list, const std::string& lo
       }
       if (!fileNumberInRange(fx)) {
         report(kInvalidFileNumber + FormatNumber(fx));
+        return;
+      }
+      // A file the game may not use is as good as missing: the entry is left empty.
+      if (!host_.MayUseFile(item)) {
+        files_.CloseInput(truncToInt64(fx));
         return;
       }
       files_.OpenInput(truncToInt64(fx), item);

@@ -123,7 +123,7 @@ void Interpreter::Execute_6to25(uint16_t code, List list, const std::string& loc
       const std::string path = NewProcessString(At(list, 0));
       if (!Running) return;
       const QString item = host_.SpecialGetFolderItem(path);
-      if (item.isEmpty() || !pathExists(item)) {
+      if (item.isEmpty() || !pathExists(item) || !host_.MayUseFile(item)) {
         ShowError(location, 0, "Invalid parameter in LAUNCH.");
         return;
       }

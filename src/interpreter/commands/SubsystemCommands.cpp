@@ -34,6 +34,7 @@ class ListParams final : public MovieCommandContext {
   QString SpecialGetFolderItem(const std::string& path) const override {
     return in_.host().SpecialGetFolderItem(path);
   }
+  bool MayUseFile(const QString& path) override { return in_.host().MayUseFile(path); }
 
  private:
   Interpreter& in_;
@@ -152,7 +153,7 @@ bool Interpreter::SubsystemStrFn(uint32_t id, uint32_t argument, std::string& ou
       ListParams params(*this, Arguments(argument));
       int64_t ignored = 0;
       int64_t* slot = host_.UrlErrorSlot();
-      out = NetScript::FetchURL(params, slot ? *slot : ignored);
+      out = NetScript::FetchURL(params, slot ? *slot : ignored, host_.Network());
       return true;
     }
     default: return false;

@@ -77,7 +77,7 @@ std::string TextFunction0(Interpreter& in, uint32_t id) {
     case StrFn0::LongTime: return PlatformQueries::TimeText(true);
     case StrFn0::ShortTime: return PlatformQueries::TimeText(false);
     case StrFn0::SystemFolder: return PlatformQueries::SystemFolder();
-    case StrFn0::PreferencesFolder: return PlatformQueries::PreferencesFolder();
+    case StrFn0::PreferencesFolder: return host.GameFolderText(ScriptHost::GameFolderKind::Preferences);
     case StrFn0::UpArrowChar: return std::string(1, char(30));
     case StrFn0::DownArrowChar: return std::string(1, char(31));
     case StrFn0::LeftArrowChar: return std::string(1, char(28));
@@ -85,7 +85,7 @@ std::string TextFunction0(Interpreter& in, uint32_t id) {
     case StrFn0::EscapeChar: return std::string(1, char(27));
     case StrFn0::LastKeyDown: return host.LastKeyDown();
     case StrFn0::LastInput: return host.LastInput();
-    case StrFn0::TemporaryFolder: return PlatformQueries::TemporaryFolder();
+    case StrFn0::TemporaryFolder: return host.GameFolderText(ScriptHost::GameFolderKind::Temporary);
     case StrFn0::LastKeyUp: return host.LastKeyUp();
     default: return {};
   }
