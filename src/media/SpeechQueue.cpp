@@ -144,6 +144,11 @@ bool SpeechQueue::IsSpeaking() const {
   return busy_ || !queue_.empty();
 }
 
+bool SpeechQueue::IsSounding() const {
+  std::lock_guard lock(mutex_);
+  return sounding_;
+}
+
 bool SpeechQueue::WaitUntilIdle(std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, timeout, [this] { return !busy_ && queue_.empty(); });
@@ -177,10 +182,13 @@ void SpeechQueue::run() {
     for (const std::string_view piece : SpeechPieces(text)) {
       std::unique_ptr<MixerSound> speech = synthesize(std::string(piece), abort_);
       std::unique_lock lock(mutex_);
-      if (speech && speech->playOn(MixerAudio::kSpeechChannel))
+      if (speech && speech->playOn(MixerAudio::kSpeechChannel)) {
+        sounding_ = true;
         while (!quit_ && !cutOff_ && speech->isPlaying()) changed_.wait_for(lock, kPoll);
-      else
+        sounding_ = false;
+      } else {
         whole = false;
+      }
       if (quit_ || cutOff_) {
         whole = false;
         break;

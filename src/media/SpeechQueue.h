@@ -41,6 +41,8 @@ class SpeechQueue {
 
   // A text is being spoken or waits.
   bool IsSpeaking() const;
+  // Speech is sounding now: a piece plays (not only queued or being synthesised).
+  bool IsSounding() const;
   // Waits until nothing is spoken or queued; false when the timeout came first.
   bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
   // Drops the queue and cuts off the text being spoken.
@@ -59,6 +61,7 @@ class SpeechQueue {
   mutable std::condition_variable changed_;
   std::deque<std::string> queue_;
   bool busy_ = false;  // the worker holds a text
+  bool sounding_ = false;  // a piece of it plays
   bool quit_ = false;
   bool cutOff_ = false;
   // Read by the synthesis callback without the lock: set when quitting or cut off.

@@ -80,6 +80,9 @@ class AutomationLog {
   void launch(std::string_view path) { event("launch", {{"path", path}}); }
   void openUrl(std::string_view url) { event("openurl", {{"url", url}}); }
   void beep() { event("beep"); }
+  void textWindow(std::string_view title, std::string_view text) {
+    event("textwindow", {{"title", title}, {"text", text}});
+  }
   void movie(std::string_view op, std::string_view file) {
     event("movie", {{"op", op}, {"file", file}});
   }

@@ -153,6 +153,7 @@ void GameWindow::OpenURL(const std::string& url) {
 }
 
 void GameWindow::ShowTextWindow(const std::string& title, const std::string& text) {
+  Log().textWindow(title, text);
   TextWindow& w = TextWindow::Shared();
   w.setWindowTitle(fromUtf8(title));
   w.SetText(text);

@@ -64,9 +64,12 @@ TEST(BlackboxPlayer, TraceLogsEveryCommandRun) {
   EXPECT_EQ(commands[1]["name"], "If");
   EXPECT_EQ(commands[2]["name"], "Beep");
 
-  // Off by default.
+  // Off by default: the same run, with its beep and quit, and no command lines.
   const PlayerOutput quiet = runPlayer({"--headless", "--replay", replay, "--log", "-", dir.path()});
-  for (const QJsonObject& e : logEvents(quiet.out)) EXPECT_NE(e["ev"], "cmd");
+  ASSERT_EQ(quiet.status, 0) << quiet.err.toStdString();
+  std::vector<QString> kinds;
+  for (const QJsonObject& e : logEvents(quiet.out)) kinds.push_back(e["ev"].toString());
+  EXPECT_EQ(kinds, (std::vector<QString>{"start", "card", "beep", "quit"})) << quiet.out.toStdString();
 }
 
 TEST(BlackboxPlayer, MissingDataFileShowsTheFatalMessageAndExitsWithOne) {

@@ -2,11 +2,11 @@
 // by the real player binary through its own replay, as scripts/play --headless plays it.
 #include <gtest/gtest.h>
 #include <QByteArray>
+#include <QStringList>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -30,20 +30,23 @@ TEST(SampleGame, ReplayPlaysEveryCardToTheLastWithoutScriptErrors) {
   EXPECT_EQ(events.back()["ev"].toString(), "quit");
   EXPECT_EQ(events.back()["status"].toInt(), 0);
 
+  // Every replay line found what it names (a missing button or menu item is only noted there).
+  EXPECT_FALSE(r.err.contains("replay line")) << r.err.toStdString();
+
   std::vector<int> cards;
-  QStringList spoken, sounds;
+  QStringList spoken, sounds, seen;
   for (const QJsonObject& e : events) {
     const QString ev = e["ev"].toString();
     if (ev == "card") cards.push_back(e["card"].toInt());
     if (ev == "speak") spoken << e["text"].toString();
     if (ev == "sound" && e["op"].toString() == "play") sounds << e["name"].toString();
-    if (ev == "dialog") {
-      // Notes and the About window are part of the tour; a script error report is not.
-      const QString kind = e["kind"].toString();
-      EXPECT_TRUE(kind == "note" || kind == "about")
-          << kind.toStdString() << ": " << e["message"].toString().toStdString() << " / "
-          << e["explanation"].toString().toStdString();
-    }
+    // What the menus showed, in order: a note, a text window, the About window, a sound.
+    if (ev == "dialog" && e["kind"] == "about") seen << "about";
+    else if (ev == "dialog") seen << e["kind"].toString() + ": " + e["message"].toString();
+    if (ev == "textwindow") seen << "text window: " + e["title"].toString();
+    if (ev == "sound" && e["op"].toString() == "play" && e["name"].toString() == "Bell")
+      seen << "sound: Bell";
+    if (ev == "card") seen << "card " + QString::number(e["card"].toInt());
   }
   // Buttons and the cottage's click area lead through the cards in order; "Count again" opens
   // the log card once more.
@@ -54,6 +57,24 @@ TEST(SampleGame, ReplayPlaysEveryCardToTheLastWithoutScriptErrors) {
   // The map's three places sounded, the tune was played by its method.
   for (const char* name : {"Bell", "Splash", "Plop", "G"})
     EXPECT_TRUE(sounds.contains(name)) << name;
+  // The menu items did what they say, each where the replay chose it; a script error report
+  // (kind "error") would show here too.
+  const QStringList expected = {"card 1",
+                                "note: Press Begin the tour.",
+                                "text window: How to play Lantern Island",
+                                "card 2",
+                                "sound: Bell",
+                                "text window: Visitor's book",
+                                "card 3",
+                                "card 4",
+                                "card 5",
+                                "card 6",
+                                "card 6",
+                                "card 7",
+                                "sound: Bell",  // the last card's own
+                                "sound: Bell",  // Island/Ring the bell
+                                "about"};
+  EXPECT_EQ(seen, expected) << seen.join(" | ").toStdString();
 }
 
 TEST(SampleGame, PlayerWithoutGameFolderOpensTheBundledGame) {

@@ -90,11 +90,20 @@ struct TextCase {
 };
 
 // Evaluates every case in one script (each into a variable named by the case) and checks them.
+// Every case's variable first holds a sentinel, and the script ends by setting "allRan": a
+// script that stopped on the way (or a call that left its variable alone) cannot pass for one
+// that gave the variables' starting value.
+inline constexpr double kNumberSentinel = -7.25e99;
+inline constexpr const char* kTextSentinel = "(not assigned)";
+
 inline void checkNumbers(FunctionTest& t, const std::vector<NumCase>& cases) {
   t.runScript([&](Script& s) {
+    for (const NumCase& c : cases) s.SetNumberVariable(c.what, t.w.num(kNumberSentinel));
     for (const NumCase& c : cases) s.SetNumberVariable(c.what, c.build(t.w));
+    s.SetNumberVariable("allRan", t.w.num(1));
   });
   EXPECT_TRUE(t.messages().empty()) << t.messages().front();
+  EXPECT_EQ(t.num("allRan"), 1) << "the script stopped";
   for (const NumCase& c : cases) {
     const double got = t.num(c.what);
     if (std::isnan(c.expected))
@@ -106,9 +115,12 @@ inline void checkNumbers(FunctionTest& t, const std::vector<NumCase>& cases) {
 
 inline void checkTexts(FunctionTest& t, const std::vector<TextCase>& cases) {
   t.runScript([&](Script& s) {
+    for (const TextCase& c : cases) s.SetString(t.w.textVar(c.what), t.w.text(kTextSentinel));
     for (const TextCase& c : cases) s.SetString(t.w.textVar(c.what), c.build(t.w));
+    s.SetNumberVariable("allRan", t.w.num(1));
   });
   EXPECT_TRUE(t.messages().empty()) << t.messages().front();
+  EXPECT_EQ(t.num("allRan"), 1) << "the script stopped";
   for (const TextCase& c : cases) EXPECT_EQ(t.text(c.what), c.expected) << c.what;
 }
 

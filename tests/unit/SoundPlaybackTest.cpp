@@ -283,13 +283,22 @@ TEST_F(SoundPlayback, NamesIgnoreCaseAndTheLowerNumberWins) {
 }
 
 TEST_F(SoundPlayback, PlayRestartsLoopsAndStops) {
+  const auto tone = std::chrono::milliseconds(kToneMs);
+  const auto first = std::chrono::steady_clock::now();
   sounds.PlaySound("hum", false);
   EXPECT_EQ(sounds.LastSound, &sound(3));
   EXPECT_TRUE(sounds.IsSoundPlaying(&sound(3)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(kToneMs * 2 / 3));
+  std::this_thread::sleep_for(tone * 6 / 10);
+  const auto again = std::chrono::steady_clock::now();
   sounds.PlaySound("Hum", false);  // restarts from the beginning
-  std::this_thread::sleep_for(std::chrono::milliseconds(kToneMs * 2 / 3));
-  EXPECT_TRUE(sounds.IsSoundPlaying(&sound(3)));
+  // It ends a whole tone after the restart, not a tone after the first start (at least 0.6 tone
+  // earlier). A busy machine can only make the end seen later, never earlier.
+  while (sounds.IsSoundPlaying(&sound(3)) && std::chrono::steady_clock::now() - first < 10 * tone)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const auto ended = std::chrono::steady_clock::now();
+  // (The mixer hands its last chunk over some 10 to 50 ms before the sound has played out.)
+  EXPECT_GE(ended - again, tone * 3 / 4);
+  EXPECT_LT(ended - first, 10 * tone);
 
   // No sound given: the last one played loops.
   sounds.LoopSound(nullptr);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/MixerAudio.h"
@@ -69,15 +70,29 @@ TEST_F(SpeechQueueTest, WithoutPerformingTextsAreOnlyLogged) {
   EXPECT_TRUE(finished.empty());
 }
 
+// Waits until speech sounds (synthesis done, the first piece playing).
+bool waitUntilSounding(const SpeechQueue& queue) {
+  const auto deadline = Clock::now() + 20s;
+  while (!queue.IsSounding()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
 TEST_F(SpeechQueueTest, StopAllDropsTheQueueAndCutsOff) {
-  speech.Speak("A long sentence that would take a good while to say in full.");
+  const std::string first = "A long sentence that would take a good while to say in full.";
+  speech.Speak(first);
   speech.Speak("Never said.");
+  // Cut off while it is heard, not before it has begun.
+  ASSERT_TRUE(waitUntilSounding(speech));
   const auto start = Clock::now();
   speech.StopAll();
   ASSERT_TRUE(speech.WaitUntilIdle(10s));
   EXPECT_LT(Clock::now() - start, 1s);
   std::lock_guard lock(mutex);
-  for (const auto& [text, when] : finished) EXPECT_NE(text, "Never said.");
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].first, first);
   EXPECT_TRUE(spokenWhole.empty());
 }
 
@@ -91,6 +106,7 @@ std::string longText() {
 
 TEST_F(SpeechQueueTest, QuittingCutsOffALongTextAtOnce) {
   std::vector<std::pair<std::string, bool>> done;
+  Clock::time_point start;
   {
     SpeechQueue queue;
     queue.SetPerform(true);
@@ -99,11 +115,12 @@ TEST_F(SpeechQueueTest, QuittingCutsOffALongTextAtOnce) {
     });
     queue.Speak(longText());
     queue.Speak("Never said.");
-  }  // the destructor stops the synthesis and joins the worker
-  ASSERT_LE(done.size(), 1u);
-  if (!done.empty()) {
-    EXPECT_EQ(done[0], std::make_pair(std::string("This is on"), false));
-  }
+    ASSERT_TRUE(waitUntilSounding(queue));
+    start = Clock::now();
+  }  // the destructor cuts the speech off and joins the worker
+  EXPECT_LT(Clock::now() - start, 1s);
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0], std::make_pair(std::string("This is on"), false));
 }
 
 TEST(SpeechPieces, LongTextsAreCutAtSentencesBlanksOrCharacters) {
