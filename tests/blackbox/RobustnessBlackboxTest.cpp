@@ -256,7 +256,9 @@ TEST(RobustnessBlackbox, TheWatchdogKeepsWhatWasWrittenAndLogsTheQuit) {
     s.cmd(Cmd::GoCard, {w.num(2)});
   });
   w.writeTo(dir.path());
-  PlayerProcess player(dir.path(), "wait 60000\n", 1);
+  // The timeout leaves time for start-up on a slow (or sanitized) build; the watchdog ends the
+  // run 5 s after it.
+  PlayerProcess player(dir.path(), "wait 60000\n", 4);
   EXPECT_EQ(player.finish(30000), 124);
   EXPECT_EQ(writtenLines(file), QStringList({"line 1", "line 2", "line 3", "line 4", "line 5"}));
   const std::vector<QJsonObject> events = player.events();
