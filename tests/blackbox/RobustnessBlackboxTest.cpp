@@ -166,21 +166,22 @@ QStringList writtenLines(const QString& path) {
   return lines;
 }
 
-// "line 1" ... "line k" with nothing missing, then last; k, or -1 when they are not so.
+// "1" ... "k" with nothing missing, then last; k, or -1 when they are not so.
 int consecutiveLinesThen(const QStringList& lines, const QString& last) {
   if (lines.isEmpty() || lines.back() != last.arg(lines.size() - 1)) return -1;
   for (int i = 0; i + 1 < lines.size(); ++i)
-    if (lines[i] != QString("line %1").arg(i + 1)) return -1;
+    if (lines[i] != QString::number(i + 1)) return -1;
   return int(lines.size()) - 1;
 }
 
 // The timer writes a numbered line every tick (beeping at the 20th); the game's close script
-// writes "closed at N" and closes the file.
+// writes "closed at N" and closes the file. A tick serves no events (no concatenation), so the
+// close script never runs in the middle of one.
 void writeLineWriter(GameWriter& w, const QString& file) {
   w.addCard();
   const Script tick = w.script([&](Script& s) {
     s.SetNumberVariable("n", w.expr(w.numVar("n"), '+', w.num(1)));
-    s.cmd(Cmd::WriteLine, {w.num(1), w.concat({w.text("line "), w.textFn(StrFn::Str, w.numVar("n"))})});
+    s.cmd(Cmd::WriteLine, {w.num(1), w.textFn(StrFn::Str, w.numVar("n"))});
     s.If(w.numVar("n"), "=", w.num(20), [](Script& t) { t.cmd(Cmd::Beep); });
   });
   w.CompiledGlobalScripts[GlobalOpenGame] = w.script([&](Script& s) {
@@ -209,7 +210,8 @@ TEST(RobustnessBlackbox, ASignalEndsTheGameThroughItsQuitPath) {
     EXPECT_EQ(player.finish(20000), 128 + signo) << player.standardError().toStdString();
     // Every line written, then the close script's, nothing lost at the end.
     const QStringList lines = writtenLines(file);
-    EXPECT_GE(consecutiveLinesThen(lines, "closed at %1"), 20) << lines.join('|').toStdString();
+    EXPECT_GE(consecutiveLinesThen(lines, "closed at %1"), 20)
+        << lines.join('|').toStdString() << "\n" << player.standardError().toStdString();
     const std::vector<QJsonObject> events = player.events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), QJsonObject({{"ev", "quit"}, {"status", 128 + signo}}));
