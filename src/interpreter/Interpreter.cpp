@@ -10,9 +10,9 @@
 #include "interpreter/NestingGuard.h"
 #include "interpreter/Numbers.h"
 #include "interpreter/ScriptHost.h"
-#include "support/MemoryBudget.h"
 #include "interpreter/TextCompare.h"
 #include "support/Conversions.h"
+#include "support/MemoryBudget.h"
 
 namespace qm {
 

@@ -12,7 +12,10 @@
 namespace qm {
 
 GameNetwork::GameNetwork(SocketListener& listener, QObject* parent)
-    : QObject(parent), listener_(listener), heldBudget_(kMaxHeldBytes), unsentBudget_(kMaxUnsentTotal) {}
+    : QObject(parent),
+      listener_(listener),
+      heldBudget_(kMaxHeldBytes),
+      unsentBudget_(kMaxUnsentTotal) {}
 
 GameNetwork::~GameNetwork() {
   // Children go while the table they report to still exists.

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <array>
 #include <cstdint>
-#include <string>
 #include <functional>
 #include <string>
 #include <vector>

@@ -38,7 +38,8 @@ bool isLocalHost(const std::string& host) {
 }  // namespace
 
 QString CanonicalPathOf(const QString& path) {
-  QString cleaned = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+  QString cleaned =
+      QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
   // The deepest part that exists is resolved (links included); the rest is appended as written.
   QString head = cleaned, tail;
   while (!head.isEmpty()) {
@@ -110,9 +111,9 @@ bool Confinement::MayUseFile(const QString& path) {
   for (const QString& root : roots_)
     if (inside(canonical, root)) return true;
   // Asked per folder: the file's own folder (a folder is its own).
-  const QString folder = QFileInfo(canonical).isDir() ? canonical : QFileInfo(canonical).absolutePath();
-  return decide("folder:" + folder,
-                "This game wants to use files outside its own folder.",
+  const QString folder =
+      QFileInfo(canonical).isDir() ? canonical : QFileInfo(canonical).absolutePath();
+  return decide("folder:" + folder, "This game wants to use files outside its own folder.",
                 "Allow it to read, change and delete files in " + folder.toStdString() + "?",
                 "file", folder.toStdString());
 }

@@ -19,9 +19,9 @@ namespace qm {
 class Confinement {
  public:
   struct Grants {
-    QStringList files;  // --allow-files: files or folders (absolute)
-    bool net = false;   // --allow-net
-    bool trust = false; // --trust: everything
+    QStringList files;   // --allow-files: files or folders (absolute)
+    bool net = false;    // --allow-net
+    bool trust = false;  // --trust: everything
   };
   // Asks the person a yes-or-no question (message, explanation); true to allow.
   using Asker = std::function<bool(const std::string& message, const std::string& explanation)>;

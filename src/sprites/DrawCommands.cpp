@@ -214,7 +214,8 @@ void RunDrawCommand(uint16_t code, CommandParams& params, QPainter* g, DrawComma
       if (!params.Running() || !integers(1, 2)) return;
       const QString path = PictureFileLocation(
           name, target.resourcesFolder,
-          target.pathRule ? target.pathRule(name) : QString::fromUtf8(name.data(), qsizetype(name.size())));
+          target.pathRule ? target.pathRule(name)
+                          : QString::fromUtf8(name.data(), qsizetype(name.size())));
       if (!IsPlainFile(path) || (target.mayUse && !target.mayUse(path))) {
         params.Report("Image file is missing.");
         return;

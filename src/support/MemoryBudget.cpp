@@ -67,8 +67,8 @@ int64_t InUse() {
 int64_t DefaultBudget() {
   const int64_t pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
   int64_t memory = pages > 0 && pageSize > 0 ? pages * pageSize : 2048 * kMiB;
-  memory = std::min({memory, controlGroupLimit(), resourceLimit(RLIMIT_AS),
-                     resourceLimit(RLIMIT_DATA)});
+  memory =
+      std::min({memory, controlGroupLimit(), resourceLimit(RLIMIT_AS), resourceLimit(RLIMIT_DATA)});
   return std::clamp(memory / 16, 128 * kMiB, 2048 * kMiB);
 }
 

@@ -129,9 +129,8 @@ void GameWindow::AdoptGame(std::unique_ptr<GameData> game) {
 
 void GameWindow::SetConfinement(std::shared_ptr<Confinement> confinement) {
   confinement_ = std::move(confinement);
-  confinement_->SetRefusalSink([](const char* what, const std::string& target) {
-    Log().refused(what, target);
-  });
+  confinement_->SetRefusalSink(
+      [](const char* what, const std::string& target) { Log().refused(what, target); });
   drawTarget_.pathRule = [this](const std::string& name) { return SpecialGetFolderItem(name); };
   drawTarget_.mayUse = [this](const QString& path) { return MayUseFile(path); };
   network_->SetPolicy([this](const std::string& host) { return confinement_->MayConnect(host); },

@@ -69,7 +69,8 @@ TEST(BlackboxPlayer, TraceLogsEveryCommandRun) {
   ASSERT_EQ(quiet.status, 0) << quiet.err.toStdString();
   std::vector<QString> kinds;
   for (const QJsonObject& e : logEvents(quiet.out)) kinds.push_back(e["ev"].toString());
-  EXPECT_EQ(kinds, (std::vector<QString>{"start", "card", "beep", "quit"})) << quiet.out.toStdString();
+  EXPECT_EQ(kinds, (std::vector<QString>{"start", "card", "beep", "quit"}))
+      << quiet.out.toStdString();
 }
 
 TEST(BlackboxPlayer, MissingDataFileShowsTheFatalMessageAndExitsWithOne) {

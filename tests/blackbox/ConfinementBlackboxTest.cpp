@@ -3,16 +3,16 @@
 // picture names that leave the folder likewise; listening and connecting to another machine
 // fail as "no permission" unless --allow-net grants them. Relative writes land in the game's
 // folder, or in its data folder when the game's folder is not writable.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <functional>
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "interpreter/CommandTable.h"
 #include "interpreter/FunctionTable.h"
@@ -78,7 +78,8 @@ TEST(ConfinementBlackbox, PathsOutsideTheGamesFolderAreMissingUnlessGranted) {
   EXPECT_EQ(logged[0]["target"].toString(), CanonicalPathOf(outside.path()));
 
   // Granted the folder (or trusted): found, and deleted.
-  for (const QStringList& grant : {QStringList{"--allow-files", outside.path()}, QStringList{"--trust"}}) {
+  for (const QStringList& grant :
+       {QStringList{"--allow-files", outside.path()}, QStringList{"--trust"}}) {
     SCOPED_TRACE(grant.join(' ').toStdString());
     writeFile(secret, "keep me");
     QFile::remove(state);
@@ -122,8 +123,8 @@ TEST(ConfinementBlackbox, ListeningAndOtherMachinesFailAsNoPermissionUnlessGrant
     s.cmd(Cmd::SocketConnectCmd, {w.num(1), w.text("192.0.2.1"), w.num(80)});
     s.SetString(w.textVar("body"), w.textFn(StrFn::FetchURL, w.text("http://192.0.2.1/")));
     s.SetNumberVariable("urlError", w.numFn(NumFn0::URLError));
-    s.SetString(w.textVar("group"), w.textFn(StrFn::OpenSocketGroup,
-                                              {w.num(5), w.num(6), w.num(double(freePort()))}));
+    s.SetString(w.textVar("group"),
+                w.textFn(StrFn::OpenSocketGroup, {w.num(5), w.num(6), w.num(double(freePort()))}));
   });
   w.writeTo(dir.path());
   const QString state = dir.filePath("state.json");

@@ -1,14 +1,14 @@
 // Networking seen from outside: two real players on this machine exchange framed commands and
 // direct bytes through socket groups, and a hostile peer in the test process meets the limits of
 // a listening player. Both sides read what happened from the socket events of the log.
-#include <gtest/gtest.h>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include "interpreter/CommandTable.h"
 #include "interpreter/FunctionTable.h"
@@ -275,8 +275,8 @@ TEST(NetworkBlackbox, APeerThatNeverReadsLosesItsConnectionAndTheGameGoesOn) {
     int frames = 0;
     // At most 4,000 frames (250 MiB) or 60 s; the player ends the connection long before.
     while (frames < 4000 && clock.elapsed() < 60000) {
-      const ssize_t n = ::send(fd, frame.constData() + offset, size_t(frame.size() - offset),
-                               MSG_NOSIGNAL);
+      const ssize_t n =
+          ::send(fd, frame.constData() + offset, size_t(frame.size() - offset), MSG_NOSIGNAL);
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         QThread::msleep(1);
         continue;

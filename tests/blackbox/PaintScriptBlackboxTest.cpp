@@ -47,16 +47,18 @@ TEST_P(PaintScriptBlackbox, APaintScriptThatServesEventsStillDrawsOnEveryPaint) 
 
   const QString first = dir.filePath("first.png"), later = dir.filePath("later.png");
   const QString state = dir.filePath("state.json");
-  const PlayerRun run = runToEnd(dir.path(), ("settle\nscreenshot " + first + "\nwait 50\nscreenshot " +
-                                              later + "\nwait 300\nsnapshot " + state + "\n")
-                                                 .toUtf8());
+  const PlayerRun run =
+      runToEnd(dir.path(), ("settle\nscreenshot " + first + "\nwait 50\nscreenshot " + later +
+                            "\nwait 300\nsnapshot " + state + "\n")
+                               .toUtf8());
   ASSERT_EQ(run.status, 0) << trigger.name << "\n" << run.err;
   EXPECT_EQ(run.err.find("active painter"), std::string::npos) << run.err;
   for (const QString& shot : {first, later}) {
     const QImage image(shot);
     ASSERT_FALSE(image.isNull()) << shot.toStdString();
     // The card area starts at (5, 5); the script's square covers (0..39) of it.
-    EXPECT_EQ(image.pixel(15, 15) & 0xFFFFFF, 0xFF0000u) << trigger.name << " " << shot.toStdString();
+    EXPECT_EQ(image.pixel(15, 15) & 0xFFFFFF, 0xFF0000u)
+        << trigger.name << " " << shot.toStdString();
     EXPECT_EQ(image.pixel(100, 100) & 0xFFFFFF, 0x0000FFu) << trigger.name;
   }
   // A paint served inside a paint asks for one more paint, not for an endless series.

@@ -2,6 +2,7 @@
 // Runs the built player binary for the black-box tests: one run to its end with any arguments,
 // or a run in the background that the test watches through its log file.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
-#include <signal.h>
 #include <vector>
 
 namespace qm::test {
@@ -91,10 +91,10 @@ class PlayerProcess {
     const QString replayPath = writeTextFile(gameDir + "/run.replay", replay);
     process_.setProcessEnvironment(playerEnvironment());
     process_.setWorkingDirectory(gameDir);
-    process_.start(QM_PLAYER_BINARY, QStringList{gameDir, "--headless", "--replay", replayPath,
-                                                 "--log", logPath_, "--timeout",
-                                                 QString::number(timeoutSeconds)} +
-                                         more);
+    process_.start(QM_PLAYER_BINARY,
+                   QStringList{gameDir, "--headless", "--replay", replayPath, "--log", logPath_,
+                               "--timeout", QString::number(timeoutSeconds)} +
+                       more);
   }
   ~PlayerProcess() {
     if (process_.state() != QProcess::NotRunning) {

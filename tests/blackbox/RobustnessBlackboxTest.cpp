@@ -5,11 +5,11 @@
 // through its quit path and the watchdog's exit keeps what was written; a write the system
 // refuses is reported.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include "interpreter/CommandTable.h"
 #include "interpreter/FunctionTable.h"
@@ -72,43 +72,57 @@ struct NotPlainCase {
 
 TEST(RobustnessBlackbox, AFifoOrADeviceInPlaceOfAnyFileIsAMissingFile) {
   const std::vector<NotPlainCase> cases = {
-      {"the data file", [](GameWriter& w, const QString& f) {
+      {"the data file",
+       [](GameWriter& w, const QString& f) {
          w.addCard();
          return f + "/quillmark.dat";
-       }, 1, "fatal", "Can't find quillmark.dat."},
-      {"a sprite picture", [](GameWriter& w, const QString& f) {
+       },
+       1, "fatal", "Can't find quillmark.dat."},
+      {"a sprite picture",
+       [](GameWriter& w, const QString& f) {
          w.addCard();
          w.addPng("s.png", 4, 4, Qt::red);
          w.addSprite("Star", "s.png");
          return f + "/s.png";
-       }, 1, "fatal", "Can't find the sprite picture file for \"Star\"."},
-      {"a sprite mask", [](GameWriter& w, const QString& f) {
+       },
+       1, "fatal", "Can't find the sprite picture file for \"Star\"."},
+      {"a sprite mask",
+       [](GameWriter& w, const QString& f) {
          w.addCard();
          w.addPng("s.png", 4, 4, Qt::red);
          w.addMask("m.png", 4, 4, 0);
          w.addSprite("Star", "s.png", "m.png");
          return f + "/m.png";
-       }, 1, "fatal", "Can't find the sprite mask file for \"Star\"."},
-      {"a sound", [](GameWriter& w, const QString& f) {
+       },
+       1, "fatal", "Can't find the sprite mask file for \"Star\"."},
+      {"a sound",
+       [](GameWriter& w, const QString& f) {
          w.addCard();
          w.addWav("hum.wav", 100);
          w.addSound("Hum", "hum.wav");
          return f + "/hum.wav";
-       }, 1, "fatal", "Can't find the sound file for \"Hum\"."},
-      {"a card picture", [](GameWriter& w, const QString& f) {
+       },
+       1, "fatal", "Can't find the sound file for \"Hum\"."},
+      {"a card picture",
+       [](GameWriter& w, const QString& f) {
          w.addCard().PictureFile = "card.png";
          w.addPng("card.png", 10, 10, Qt::red);
          return f + "/card.png";
-       }, 0, nullptr, nullptr},
-      {"a picture drawn by a script", [](GameWriter& w, const QString& f) {
+       },
+       0, nullptr, nullptr},
+      {"a picture drawn by a script",
+       [](GameWriter& w, const QString& f) {
          w.addCard();
          w.addPng("d.png", 4, 4, Qt::red);
          w.CompiledGlobalScripts[GlobalPaint] = w.script([&](Script& s) {
-           s.cmd(Cmd::DrawPictureFileCmd, {w.text((f + "/d.png").toStdString()), w.num(0), w.num(0)});
+           s.cmd(Cmd::DrawPictureFileCmd,
+                 {w.text((f + "/d.png").toStdString()), w.num(0), w.num(0)});
          });
          return f + "/d.png";
-       }, 0, "error", "Image file is missing."},
-      {"the movie", [](GameWriter& w, const QString& f) {
+       },
+       0, "error", "Image file is missing."},
+      {"the movie",
+       [](GameWriter& w, const QString& f) {
          w.addCard();
          w.addFile("clip.avi", "not a movie");
          w.CompiledGlobalScripts[GlobalOpenGame] = w.script([&](Script& s) {
@@ -116,22 +130,27 @@ TEST(RobustnessBlackbox, AFifoOrADeviceInPlaceOfAnyFileIsAMissingFile) {
                                   w.num(0), w.num(10), w.num(10), w.num(1)});
          });
          return f + "/clip.avi";
-       }, 0, "error", "File does not exist."},
-      {"a script's output file", [](GameWriter& w, const QString& f) {
+       },
+       0, "error", "File does not exist."},
+      {"a script's output file",
+       [](GameWriter& w, const QString& f) {
          w.addCard();
          w.CompiledGlobalScripts[GlobalOpenGame] = w.script([&](Script& s) {
            s.cmd(Cmd::OpenOutputFile, {w.num(1), w.text((f + "/out.txt").toStdString())});
          });
          return f + "/out.txt";
-       }, 0, "error", "File can't be created."},
-      {"a script's input file", [](GameWriter& w, const QString& f) {
+       },
+       0, "error", "File can't be created."},
+      {"a script's input file",
+       [](GameWriter& w, const QString& f) {
          w.addCard();
          w.CompiledGlobalScripts[GlobalOpenGame] = w.script([&](Script& s) {
            s.cmd(Cmd::OpenInputFile, {w.num(1), w.text((f + "/in.txt").toStdString())});
            s.SetString(w.textVar("line"), w.textFn(StrFn::ReadLine, w.num(1)));
          });
          return f + "/in.txt";
-       }, 0, "error", "Tried to access uninitialized file ID \"1\"."},
+       },
+       0, "error", "Tried to access uninitialized file ID \"1\"."},
   };
   for (const NotPlainCase& c : cases) {
     for (const NotPlain kind : {NotPlain::Fifo, NotPlain::DevZero}) {
@@ -150,8 +169,7 @@ TEST(RobustnessBlackbox, AFifoOrADeviceInPlaceOfAnyFileIsAMissingFile) {
       }
       ASSERT_EQ(dialogs.size(), 1u) << run.err;
       EXPECT_EQ(dialogs[0]["kind"].toString().toStdString(), c.dialogKind);
-      const QString text =
-          dialogs[0][c.status == 1 ? "message" : "explanation"].toString();
+      const QString text = dialogs[0][c.status == 1 ? "message" : "explanation"].toString();
       EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
     }
   }
@@ -211,7 +229,8 @@ TEST(RobustnessBlackbox, ASignalEndsTheGameThroughItsQuitPath) {
     // Every line written, then the close script's, nothing lost at the end.
     const QStringList lines = writtenLines(file);
     EXPECT_GE(consecutiveLinesThen(lines, "closed at %1"), 20)
-        << lines.join('|').toStdString() << "\n" << player.standardError().toStdString();
+        << lines.join('|').toStdString() << "\n"
+        << player.standardError().toStdString();
     const std::vector<QJsonObject> events = player.events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), QJsonObject({{"ev", "quit"}, {"status", 128 + signo}}));

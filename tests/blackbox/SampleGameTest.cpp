@@ -2,11 +2,11 @@
 // by the real player binary through its own replay, as scripts/play --headless plays it.
 #include <gtest/gtest.h>
 #include <QByteArray>
-#include <QStringList>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -41,8 +41,10 @@ TEST(SampleGame, ReplayPlaysEveryCardToTheLastWithoutScriptErrors) {
     if (ev == "speak") spoken << e["text"].toString();
     if (ev == "sound" && e["op"].toString() == "play") sounds << e["name"].toString();
     // What the menus showed, in order: a note, a text window, the About window, a sound.
-    if (ev == "dialog" && e["kind"] == "about") seen << "about";
-    else if (ev == "dialog") seen << e["kind"].toString() + ": " + e["message"].toString();
+    if (ev == "dialog" && e["kind"] == "about")
+      seen << "about";
+    else if (ev == "dialog")
+      seen << e["kind"].toString() + ": " + e["message"].toString();
     if (ev == "textwindow") seen << "text window: " + e["title"].toString();
     if (ev == "sound" && e["op"].toString() == "play" && e["name"].toString() == "Bell")
       seen << "sound: Bell";

@@ -95,10 +95,9 @@ TEST(SpriteBlackbox, ScriptsTransformAndAnimateSpritesAndPaintScriptsDraw) {
   w.writeTo(dir.path());
 
   const QString shot = dir.filePath("shot.png"), snap = dir.filePath("snap.json");
-  const PlayerRun r =
-      runToEnd(dir.path(),
-               "wait 1500\nscreenshot " + shot.toUtf8() + "\nsnapshot " + snap.toUtf8() + "\n",
-               {"--allow-files", elsewhere.path()});
+  const PlayerRun r = runToEnd(
+      dir.path(), "wait 1500\nscreenshot " + shot.toUtf8() + "\nsnapshot " + snap.toUtf8() + "\n",
+      {"--allow-files", elsewhere.path()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(eventsOf(r.events, "dialog").empty());
 

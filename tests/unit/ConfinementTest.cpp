@@ -51,7 +51,8 @@ TEST_F(ConfinementTest, RelativePathsResolveInTheGamesFolder) {
   EXPECT_EQ(c.Resolve("new.txt", true), folder + "/new.txt");
   EXPECT_EQ(c.Resolve("/tmp/x", false), "/tmp/x");
   EXPECT_EQ(c.Resolve(std::string("a\0b", 3), false), QString());
-  EXPECT_TRUE(c.DataFolder().endsWith("/quillmark-player/games/" + Confinement::GameId(game.path())));
+  EXPECT_TRUE(
+      c.DataFolder().endsWith("/quillmark-player/games/" + Confinement::GameId(game.path())));
 }
 
 TEST_F(ConfinementTest, WithoutAPersonOnlyTheGamesFoldersAndGrantsAreAllowed) {
@@ -117,8 +118,8 @@ TEST_F(ConfinementTest, TheLocalMachineIsAlwaysReachableOtherMachinesAndListenin
   EXPECT_FALSE(c.MayConnect("192.0.2.1"));
   EXPECT_FALSE(c.MayConnect("example.org"));
   EXPECT_FALSE(c.MayListen());
-  EXPECT_EQ(refusals, (std::vector<std::string>{"connect 192.0.2.1", "connect example.org",
-                                                "listen "}));
+  EXPECT_EQ(refusals,
+            (std::vector<std::string>{"connect 192.0.2.1", "connect example.org", "listen "}));
   Confinement net = make({{}, true, false});
   EXPECT_TRUE(net.MayConnect("example.org"));
   EXPECT_TRUE(net.MayListen());

@@ -77,7 +77,8 @@ std::string TextFunction0(Interpreter& in, uint32_t id) {
     case StrFn0::LongTime: return PlatformQueries::TimeText(true);
     case StrFn0::ShortTime: return PlatformQueries::TimeText(false);
     case StrFn0::SystemFolder: return PlatformQueries::SystemFolder();
-    case StrFn0::PreferencesFolder: return host.GameFolderText(ScriptHost::GameFolderKind::Preferences);
+    case StrFn0::PreferencesFolder:
+      return host.GameFolderText(ScriptHost::GameFolderKind::Preferences);
     case StrFn0::UpArrowChar: return std::string(1, char(30));
     case StrFn0::DownArrowChar: return std::string(1, char(31));
     case StrFn0::LeftArrowChar: return std::string(1, char(28));
