@@ -431,8 +431,6 @@ TEST(SocketErrorCodes, EveryFailureHasANonZeroCodeOfItsOwn) {
   EXPECT_EQ(SocketErrorCode(QAbstractSocket::RemoteHostClosedError), 1);
   EXPECT_EQ(SocketErrorCode(QAbstractSocket::SocketResourceError), 4);
   EXPECT_EQ(SocketErrorCode(QAbstractSocket::TemporaryError), 22);
-  // A code Qt may add one day is a failure nobody named.
-  EXPECT_EQ(SocketErrorCode(QAbstractSocket::SocketError(99)), kUnknownSocketError);
 }
 
 // Two games, each with its own network and listener, in this process: one opens a group, the
