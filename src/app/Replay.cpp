@@ -16,13 +16,13 @@
 #include <string>
 
 #include "app/Snapshot.h"
+#include "interpreter/Interpreter.h"
 #include "platform/EventEdge.h"
 #include "platform/QuitRequest.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/WindowSystemInput.h"
 #include "window/GameButton.h"
 #include "window/GameCanvas.h"
-#include "interpreter/Interpreter.h"
 #include "window/GameWindow.h"
 #include "window/RuntimeMenu.h"
 
@@ -253,7 +253,8 @@ void ReplayInput::move(QPoint p) {
 void ReplayInput::click(QPoint p) {
   pointTo(p);
   pendingRelease_ = p;
-  QMetaObject::invokeMethod(&pending_, [this] { releasePending(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &pending_, [this] { releasePending(); }, Qt::QueuedConnection);
   send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
   releasePending();
 }
@@ -355,8 +356,7 @@ void ReplayDriver::settle(const ReplayCommand& c, qint64 deadline) {
   if (QuitRequested()) return;
   // A check made from inside a script's own event loop (a Wait, a prompt, a movie's load) sees
   // the script still running and looks again later.
-  const bool busy =
-      window_.ScriptTimer()->isActive() || window_.interpreter().nesting() > 0;
+  const bool busy = window_.ScriptTimer()->isActive() || window_.interpreter().nesting() > 0;
   if (!busy) {
     QTimer::singleShot(0, this, [this] { step(); });
     return;

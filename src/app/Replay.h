@@ -2,9 +2,9 @@
 // Replay files: one command a line, carried out in order once the events of the previous line
 // have been handled. Blank lines and lines starting with '#' are skipped.
 //
-//   wait MS | settle [MS] | click X Y | press X Y | release X Y | drag X Y | move X Y | key NAME | type TEXT
-//   button N | menu TITLE/ITEM | answer TEXT | cancel | choose N | screenshot FILE
-//   snapshot FILE | close | quit
+//   wait MS | settle [MS] | click X Y | press X Y | release X Y | drag X Y | move X Y
+//   key NAME | type TEXT | button N | menu TITLE/ITEM | answer TEXT | cancel | choose N
+//   screenshot FILE | snapshot FILE | close | quit
 #include <QEvent>
 #include <QObject>
 #include <QPoint>
