@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QPoint>
@@ -39,12 +41,15 @@ inline void endWithParent(QProcess& p) {
   p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
-// Polls until done() holds; false when the time runs out first.
-inline bool pollUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
+// Polls until done() holds; false when the time runs out first. Events are served meanwhile, so
+// that the processes started here notice their children's end. The limits are generous: a
+// sanitized player on a loaded machine is slow, and a passing test never waits for them.
+inline bool pollUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
     if (clock.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(20);
   }
   return true;
@@ -67,8 +72,12 @@ class XDesktop {
       return;
     }
     // -displayfd 1: the server takes the first free display and writes its number to stdout.
+    // -noreset: the server does not reset when its last client leaves (a tool done before the
+    // player has connected), which would refuse the player's connection meanwhile.
     endWithParent(server_);
-    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    server_.start(
+        "Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
     QElapsedTimer clock;
     clock.start();
     QByteArray out;
@@ -77,7 +86,7 @@ class XDesktop {
     bool ok = false;
     const int number = out.trimmed().toInt(&ok);
     if (!ok) {
-      missing_ = "Xvfb did not start: " + QString::fromLocal8Bit(server_.readAllStandardError());
+      missing_ = "Xvfb did not start";
       return;
     }
     display_ = QString(":%1").arg(number);
@@ -166,6 +175,8 @@ class DesktopPlayer {
     endWithParent(process_);
     process_.setProcessEnvironment(desktop.environment());
     process_.setWorkingDirectory(logDir_.path());
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(logDir_.filePath("stderr.txt"));
     process_.start(QM_PLAYER_BINARY,
                    QStringList{gameDir, "--log", logPath_, "--timeout", "90"} + extraArgs);
   }
@@ -183,13 +194,16 @@ class DesktopPlayer {
   // the menu bar is what lies above it.
   bool waitForWindow(const QString& title, int contentHeight, const std::function<bool()>& ready) {
     const QString pattern = "^" + QRegularExpression::escape(title) + "$";
-    const bool shown = pollUntil([&] {
-      if (process_.state() == QProcess::NotRunning) return true;
-      const auto found = desktop_.run("xdotool", {"search", "--onlyvisible", "--name", pattern});
-      if (!found || found->trimmed().isEmpty()) return false;
-      window_ = QString::fromLatin1(found->trimmed().split('\n').first());
-      return ready();
-    });
+    const bool shown = pollUntil(
+        [&] {
+          if (process_.state() == QProcess::NotRunning) return true;
+          const auto found =
+              desktop_.run("xdotool", {"search", "--onlyvisible", "--name", pattern});
+          if (!found || found->trimmed().isEmpty()) return false;
+          window_ = QString::fromLatin1(found->trimmed().split('\n').first());
+          return ready();
+        },
+        60000);
     if (!shown || process_.state() == QProcess::NotRunning) return false;
     // The window system may still be moving the window to where start-up placed it.
     QRect frame = desktop_.geometry(window_), last;
@@ -264,6 +278,22 @@ d.flush()
       return n >= count;
     });
   }
+  // What a failed wait leaves to go on: the player's state, its window, the end of its log and
+  // of its error output.
+  std::string describe() {
+    const std::vector<QJsonObject> log = events();
+    QString text = QString("player %1, window \"%2\", %3 log lines")
+                       .arg(process_.state() == QProcess::NotRunning ? "ended" : "running")
+                       .arg(window_)
+                       .arg(log.size());
+    for (size_t i = log.size() > 3 ? log.size() - 3 : 0; i < log.size(); ++i)
+      text += "\n  " + QString::fromUtf8(QJsonDocument(log[i]).toJson(QJsonDocument::Compact));
+    QFile err(logDir_.filePath("stderr.txt"));
+    if (err.open(QIODevice::ReadOnly))
+      text += "\n" + QString::fromLocal8Bit(err.readAll().right(2000));
+    return text.toStdString();
+  }
+
   // The exit status once the player has ended by itself, or -1.
   int finish(int waitMs = 20000) {
     if (!process_.waitForFinished(waitMs)) return -1;

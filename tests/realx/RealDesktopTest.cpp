@@ -147,9 +147,9 @@ struct DeskRun {
   }
 };
 
-#define QM_START_DESK(run)                                        \
-  QM_REQUIRE_DESKTOP((run).desktop);                              \
-  ASSERT_TRUE((run).start()) << (run).game.trace().toStdString(); \
+#define QM_START_DESK(run)                                \
+  QM_REQUIRE_DESKTOP((run).desktop);                      \
+  ASSERT_TRUE((run).start()) << (run).player->describe(); \
   DesktopPlayer& p = *(run).player
 
 // Every key of a round and what the game's key scripts note for it.
@@ -278,16 +278,16 @@ TEST(RealDesktop, SampleGameHarbourPlayedWithTheKeyboard) {
     for (const QJsonObject& e : p.events())
       if (e["loc"] == "Global Open Game Event") return true;
     return false;
-  }));
+  })) << p.describe();
   const auto cardShown = [&p](int card) {
     return p.waitForEvents(
         [card](const QJsonObject& e) { return e["ev"] == "card" && e["card"] == card; }, 1);
   };
   // Begin the tour (the first of three centred buttons), Visit the cottage and Continue (the
   // second of two).
-  ASSERT_TRUE(p.tap(QPoint(134, 313)) && cardShown(2));
-  ASSERT_TRUE(p.tap(kNext) && cardShown(3));
-  ASSERT_TRUE(p.tap(kNext) && cardShown(4));
+  ASSERT_TRUE(p.tap(QPoint(134, 313)) && cardShown(2)) << p.describe();
+  ASSERT_TRUE(p.tap(kNext) && cardShown(3)) << p.describe();
+  ASSERT_TRUE(p.tap(kNext) && cardShown(4)) << p.describe();
   ASSERT_TRUE(p.tap(QPoint(30, 262)));  // the waves: neither the gull nor the boat
 
   const auto turns = [](const QJsonObject& e) {
@@ -297,9 +297,9 @@ TEST(RealDesktop, SampleGameHarbourPlayedWithTheKeyboard) {
   const auto horns = [](const QJsonObject& e) {
     return e["ev"] == "sound" && e["op"] == "play" && e["name"] == "Horn";
   };
-  EXPECT_TRUE(p.keys({"Left"}) && p.waitForEvents(turns, 1));
+  EXPECT_TRUE(p.keys({"Left"}) && p.waitForEvents(turns, 1)) << p.describe();
   EXPECT_TRUE(p.keys({"Right"}) && p.waitForEvents(turns, 2));
-  EXPECT_TRUE(p.keys({"space"}) && p.waitForEvents(horns, 1));
+  EXPECT_TRUE(p.keys({"space"}) && p.waitForEvents(horns, 1)) << p.describe();
   // Tab changes nothing: the arrows still turn the boat and Space still sounds the horn.
   EXPECT_TRUE(p.keys({"Tab", "Left"}) && p.waitForEvents(turns, 3));
   EXPECT_TRUE(p.keys({"space"}) && p.waitForEvents(horns, 2));
