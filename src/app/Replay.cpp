@@ -5,24 +5,25 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QFile>
-#include <QKeyEvent>
+#include <QGuiApplication>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "app/Snapshot.h"
+#include "interpreter/Interpreter.h"
 #include "platform/EventEdge.h"
 #include "platform/QuitRequest.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/WindowSystemInput.h"
 #include "window/GameButton.h"
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
-#include "interpreter/Interpreter.h"
 #include "window/RuntimeMenu.h"
 
 namespace qm {
@@ -209,56 +210,68 @@ bool LoadReplay(const QString& path, std::vector<ReplayCommand>& commands, QStri
 
 // ---- Input ----
 
-void ReplayInput::mouse(int type, QWidget* target, QPoint contentPoint, int button, int buttons) {
-  GameCanvas* canvas = window_.Content();
-  const QPointF local = target->mapFrom(canvas, contentPoint);
-  const QPointF scene = target->mapTo(target->window(), local.toPoint());
-  const QPointF global = canvas->mapToGlobal(contentPoint);
-  QCursor::setPos(global.toPoint());
-  QMouseEvent e(QEvent::Type(type), local, scene, global, Qt::MouseButton(button),
-                Qt::MouseButtons(buttons), QGuiApplication::keyboardModifiers());
-  QApplication::sendEvent(target, &e);
+void ReplayInput::pointTo(QPoint contentPoint) {
+  // As a hand moves it. The platform reports the move as an event of its own, handled here,
+  // before anything happens at the point.
+  const QPoint global = window_.Content()->mapToGlobal(contentPoint);
+  if (QCursor::pos() == global) return;
+  QCursor::setPos(global);
+  QCoreApplication::processEvents();
 }
 
-static QWidget* widgetAt(GameCanvas* canvas, QPoint p) {
-  QWidget* w = canvas->childAt(p);
-  return w ? w : canvas;
+void ReplayInput::mouse(QEvent::Type type, QPoint contentPoint, Qt::MouseButton button,
+                        Qt::MouseButtons buttons) {
+  pointTo(contentPoint);
+  send(type, contentPoint, button, buttons);
+}
+
+void ReplayInput::send(QEvent::Type type, QPoint contentPoint, Qt::MouseButton button,
+                       Qt::MouseButtons buttons) {
+  // At the pointer's point Qt sees no move: only the press, release or drag itself.
+  GameCanvas* canvas = window_.Content();
+  const QPoint global = canvas->mapToGlobal(contentPoint);
+  WindowSystemInput::Mouse(window_.windowHandle(), canvas->mapTo(&window_, contentPoint), global,
+                           buttons, button, type, QGuiApplication::keyboardModifiers());
 }
 
 void ReplayInput::press(QPoint p) {
-  grabbed_ = widgetAt(window_.Content(), p);
-  mouse(QEvent::MouseButtonPress, grabbed_, p, Qt::LeftButton, Qt::LeftButton);
+  mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
 }
 
 void ReplayInput::release(QPoint p) {
-  QWidget* target = grabbed_ ? grabbed_.data() : widgetAt(window_.Content(), p);
-  grabbed_ = nullptr;
-  mouse(QEvent::MouseButtonRelease, target, p, Qt::LeftButton, Qt::NoButton);
+  mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
 }
 
 void ReplayInput::drag(QPoint p) {
-  QWidget* target = grabbed_ ? grabbed_.data() : widgetAt(window_.Content(), p);
-  mouse(QEvent::MouseMove, target, p, Qt::NoButton, Qt::LeftButton);
+  mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
 }
 
 void ReplayInput::move(QPoint p) {
-  mouse(QEvent::MouseMove, widgetAt(window_.Content(), p), p, Qt::NoButton, Qt::NoButton);
+  mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
 }
 
-QWidget* ReplayInput::keyTarget() const {
-  QWidget* focus = QApplication::focusWidget();
-  const auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
-  if (usable(focus) && focus->window() == &window_) return focus;
-  if (QWidget* own = window_.focusWidget(); usable(own)) return own;
-  return window_.Content();
+void ReplayInput::click(QPoint p) {
+  pointTo(p);
+  pendingRelease_ = p;
+  QMetaObject::invokeMethod(
+      &pending_, [this] { releasePending(); }, Qt::QueuedConnection);
+  send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+  releasePending();
 }
 
-void ReplayInput::keyEvent(int key, const QString& text, int modifiers) {
-  QWidget* target = keyTarget();
-  QKeyEvent down(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
-  QApplication::sendEvent(target, &down);
-  QKeyEvent up(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text);
-  QApplication::sendEvent(keyTarget(), &up);
+void ReplayInput::releasePending() {
+  if (!pendingRelease_) return;
+  const QPoint p = *pendingRelease_;
+  pendingRelease_.reset();
+  send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+void ReplayInput::keyEvent(int key, const QString& text, Qt::KeyboardModifiers modifiers) {
+  // Keys go to the game window, whichever window the platform has made active: to its focus
+  // widget, or to the menu it has open.
+  QWindow* target = window_.windowHandle();
+  WindowSystemInput::Key(target, QEvent::KeyPress, key, modifiers, text);
+  WindowSystemInput::Key(target, QEvent::KeyRelease, key, modifiers, text);
 }
 
 void ReplayInput::key(const QString& name) {
@@ -273,7 +286,7 @@ void ReplayInput::key(const QString& name) {
 void ReplayInput::type(const QString& text) {
   for (const QChar c : text) {
     int key = c.toUpper().unicode();
-    int modifiers = Qt::NoModifier;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     if (c.isLetter() && c.isUpper()) modifiers = Qt::ShiftModifier;
     if (c == ' ')
       key = Qt::Key_Space;
@@ -286,9 +299,7 @@ void ReplayInput::type(const QString& text) {
 bool ReplayInput::button(int n) {
   qm::GameButton* b = window_.GameButton(n - 1);
   if (!b->isVisible() || !b->isEnabled()) return false;
-  const QPoint centre = b->geometry().center();
-  press(centre);
-  release(centre);
+  click(b->geometry().center());
   return true;
 }
 
@@ -345,8 +356,7 @@ void ReplayDriver::settle(const ReplayCommand& c, qint64 deadline) {
   if (QuitRequested()) return;
   // A check made from inside a script's own event loop (a Wait, a prompt, a movie's load) sees
   // the script still running and looks again later.
-  const bool busy =
-      window_.ScriptTimer()->isActive() || window_.interpreter().nesting() > 0;
+  const bool busy = window_.ScriptTimer()->isActive() || window_.interpreter().nesting() > 0;
   if (!busy) {
     QTimer::singleShot(0, this, [this] { step(); });
     return;

@@ -2,17 +2,16 @@
 // Replay files: one command a line, carried out in order once the events of the previous line
 // have been handled. Blank lines and lines starting with '#' are skipped.
 //
-//   wait MS | settle [MS] | click X Y | press X Y | release X Y | drag X Y | move X Y | key NAME | type TEXT
-//   button N | menu TITLE/ITEM | answer TEXT | cancel | choose N | screenshot FILE
-//   snapshot FILE | close | quit
+//   wait MS | settle [MS] | click X Y | press X Y | release X Y | drag X Y | move X Y
+//   key NAME | type TEXT | button N | menu TITLE/ITEM | answer TEXT | cancel | choose N
+//   screenshot FILE | snapshot FILE | close | quit
+#include <QEvent>
 #include <QObject>
 #include <QPoint>
-#include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
-
-class QWidget;
 
 namespace qm {
 
@@ -57,9 +56,10 @@ bool LoadReplay(const QString& path, std::vector<ReplayCommand>& commands, QStri
 // Space, Up, Down, Left, Right (any letter case).
 bool IsReplayKeyName(const QString& name);
 
-// Input as real input arrives: Qt events sent through the application to the widget under the
-// point (mouse) or to the focus widget (keys). Coordinates are content coordinates of the game
-// window.
+// Input as real input arrives: through the window system's entry into Qt, to the game window's
+// native window, where Qt routes it as it routes a person's (the widget under the point, the
+// focus widget, shortcuts). Coordinates are content coordinates of the game window; the pointer
+// is moved there too, so the scripts' mouse position follows.
 class ReplayInput {
  public:
   explicit ReplayInput(GameWindow& window) : window_(window) {}
@@ -67,23 +67,30 @@ class ReplayInput {
   void release(QPoint p);
   void drag(QPoint p);
   void move(QPoint p);
-  void click(QPoint p) {
-    press(p);
-    release(p);
-  }
+  // A tap, as a fast click or a touchpad tap arrives: the release is already waiting while the
+  // press is handled. It is delivered as soon as the press's handling serves events, else right
+  // after the press.
+  void click(QPoint p);
   void key(const QString& name);
   void type(const QString& text);
   // Clicks push button n (1 to 8); false when it is hidden or disabled.
   bool button(int n);
 
  private:
-  void mouse(int type, QWidget* target, QPoint contentPoint, int button, int buttons);
-  void keyEvent(int key, const QString& text, int modifiers);
-  QWidget* keyTarget() const;
+  void pointTo(QPoint contentPoint);
+  // Moves the pointer there, then sends the event.
+  void mouse(QEvent::Type type, QPoint contentPoint, Qt::MouseButton button,
+             Qt::MouseButtons buttons);
+  void send(QEvent::Type type, QPoint contentPoint, Qt::MouseButton button,
+            Qt::MouseButtons buttons);
+  void keyEvent(int key, const QString& text, Qt::KeyboardModifiers modifiers);
+  void releasePending();
 
   GameWindow& window_;
-  // The widget that got the press: drags and the release go there (unless it is gone by then).
-  QPointer<QWidget> grabbed_;
+  // The release of a click that is still on its way, and the context of its delivery (gone,
+  // with its queued delivery, when this object is).
+  std::optional<QPoint> pendingRelease_;
+  QObject pending_;
 };
 
 // Plays the commands against the game window. The run ends (status 0, no further script runs)

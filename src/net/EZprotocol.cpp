@@ -43,7 +43,7 @@ public:
     connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError code) {
       if (owner_.listenServer_ != this) return;
       owner_.stopListening();
-      owner_.postError(int64_t(code));
+      owner_.postError(SocketErrorCode(code));
     });
   }
 
@@ -281,14 +281,18 @@ void EZprotocol::commandReceived(std::string id, std::string data) {
   reportEvent(event);
 }
 
-void EZprotocol::onPlatformError(QAbstractSocket::SocketError code) {
+void EZprotocol::onPlatformError(QAbstractSocket::SocketError error) {
+  const int64_t code = SocketErrorCode(error);
   // An error that arrives while a delivery is running (or before the connection event) waits
   // until the bytes that came before it have been reported.
   if (receiving_ || announcePending_) {
-    if (!deferredError_) deferredError_ = int64_t(code);
+    if (!deferredError_) deferredError_ = code;
     return;
   }
-  Event_Error(int64_t(code));
+  // Qt reports an error before it has finished with the connection (a socket whose peer closed
+  // still reads as connected then, and a new connection begun there is torn down with the old
+  // one): the error scripts run as an event of their own, once Qt is done.
+  postError(code);
 }
 
 void EZprotocol::deliverDeferredError() {
@@ -353,6 +357,7 @@ void EZprotocol::connectTo(const std::string& host, int64_t port) {
   if (state() != QAbstractSocket::UnconnectedState) abort();
   resetFrame();
   deferredError_.reset();
+  ++attempt_;
   if (port < 0 || port > 65535) {
     postError(kBadPortError);
     return;
@@ -369,16 +374,17 @@ std::string EZprotocol::Listen(int64_t port) {
   if (state() != QAbstractSocket::UnconnectedState) abort();
   resetFrame();
   deferredError_.reset();
+  ++attempt_;
   auto* server = new OneShotServer(*this);
-  int64_t failure = -1;
+  int64_t failure = 0;
   if (port < 0 || port > 65535) {
     failure = kBadPortError;
   } else if (!network_->MayListen()) {
     failure = kNotAllowedError;
   } else if (!server->listen(QHostAddress::Any, quint16(port))) {
-    failure = server->serverError();
+    failure = SocketErrorCode(server->serverError());
   }
-  if (failure >= 0) {
+  if (failure != 0) {
     delete server;
     postError(failure);
   } else {
@@ -388,9 +394,12 @@ std::string EZprotocol::Listen(int64_t port) {
 }
 
 void EZprotocol::postError(int64_t code) {
-  // Reported like any connection failure: as a later event.
-  QTimer::singleShot(0, this, [this, code] {
-    if (!detached_) AtEventEdge("EZprotocol.Event_Error", [this, code] { Event_Error(code); });
+  // Reported like any connection failure: as a later event. A connection or listening begun
+  // meanwhile makes it moot.
+  const uint64_t attempt = attempt_;
+  QTimer::singleShot(0, this, [this, code, attempt] {
+    if (detached_ || attempt != attempt_) return;
+    AtEventEdge("EZprotocol.Event_Error", [this, code] { Event_Error(code); });
   });
 }
 
@@ -411,6 +420,7 @@ bool EZprotocol::adopt(qintptr descriptor) {
   // On failure Qt has either closed the descriptor itself (it could not make it non-blocking)
   // or found it invalid: closing it here as well could close a descriptor opened since.
   if (!setSocketDescriptor(descriptor)) return false;
+  ++attempt_;
   // Bytes and errors wait for the connection event.
   announcePending_ = true;
   return true;

@@ -104,6 +104,7 @@ private:
   // are still sent) and the object is deleted later.
   void retire();
   void stopListening();
+  // Runs the error event with the code as a later event of its own.
   void postError(int64_t code);
   // All connections together hold more than the network's budget.
   bool overBudget() const;
@@ -134,6 +135,8 @@ private:
   bool announcePending_ = false;
   bool detached_ = false;
   std::optional<int64_t> deferredError_;
+  // Counts the connections and listenings begun: an error posted for an earlier one is dropped.
+  uint64_t attempt_ = 0;
 };
 
 } // namespace qm

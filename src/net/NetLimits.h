@@ -43,4 +43,20 @@ inline constexpr int64_t kNotAllowedError = QAbstractSocket::SocketAccessError;
 // SocketError (or URLError) for a port outside 0..65535, which no connection can use.
 inline constexpr int64_t kBadPortError = QAbstractSocket::SocketAddressNotAvailableError;
 
+// SocketError (or URLError) for a connection refused: nobody listens on that port. (Qt's own
+// code for it is 0, which scripts read as "no error".)
+inline constexpr int64_t kConnectionRefusedError = 23;
+
+// SocketError (or URLError) for a failure Qt cannot name. (Qt's own code for it is -1, which a
+// fetch reports for a URL that is not http.)
+inline constexpr int64_t kUnknownSocketError = 24;
+
+// The code scripts read for a failure Qt reports: every failure is a code of its own above 0.
+// Qt's codes 1 to 22 stay as they are; see the table in docs/network.md.
+inline int64_t SocketErrorCode(QAbstractSocket::SocketError error) {
+  if (error == QAbstractSocket::ConnectionRefusedError) return kConnectionRefusedError;
+  const int64_t code = int64_t(error);
+  return code >= 1 && code <= QAbstractSocket::TemporaryError ? code : kUnknownSocketError;
+}
+
 } // namespace qm

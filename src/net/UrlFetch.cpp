@@ -97,14 +97,9 @@ std::string _GETURL(const std::string& url, int64_t timeout, int64_t& UrlContent
   socket.connectToHost(QString::fromStdString(target->host), quint16(target->port));
   if (!socket.waitForConnected(remainingMs())) {
     const QAbstractSocket::SocketError error = socket.error();
-    // Qt's code for a refused connection is 0, which cannot stand for a failure here: it
-    // counts as not connected in time.
-    if (error == QAbstractSocket::SocketTimeoutError ||
-        error == QAbstractSocket::ConnectionRefusedError ||
-        error == QAbstractSocket::UnknownSocketError)
-      UrlContentsErr = -2;
-    else
-      UrlContentsErr = int64_t(error);
+    // -2 is the time limit; any other failure has its own code, as for a socket.
+    UrlContentsErr =
+        error == QAbstractSocket::SocketTimeoutError ? -2 : SocketErrorCode(error);
     socket.abort();
     return {};
   }

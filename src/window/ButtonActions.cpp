@@ -15,8 +15,9 @@ constexpr const char* kButtonPlace = "GameWindow.GameButton.Action";
 }  // namespace
 
 GameButton::GameButton(int index, QWidget* parent) : QPushButton(parent), index_(index) {
-  // A click leaves the keyboard focus where it was (in the text field while the player types).
-  setFocusPolicy(Qt::TabFocus);
+  // Buttons are pressed with the mouse (and by scripts), never from the keyboard: every key is
+  // the game's, so a button never takes the focus, not even by Tab.
+  setFocusPolicy(Qt::NoFocus);
   connect(this, &QPushButton::clicked, this, [this] {
     auto* w = qobject_cast<GameWindow*>(window());
     if (!w) return;

@@ -37,38 +37,74 @@ void GameCanvas::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  pressHandled_ = false;
-  if (GameWindow* w = game()) {
-    const QPoint p = event->position().toPoint();
-    AtEventEdge("GameWindow.MouseDown", [&] { pressHandled_ = w->Event_MouseDown(p.x(), p.y()); });
+  const QPoint p = event->position().toPoint();
+  if (deferring()) {
+    deferred_.push_back({DeferredMouse::Kind::Press, p, event->buttons()});
+    event->accept();
+    return;
   }
+  press(p);
   event->setAccepted(pressHandled_);
+  deliverDeferred();
 }
 
 void GameCanvas::mouseMoveEvent(QMouseEvent* event) {
-  GameWindow* w = game();
   const QPoint p = event->position().toPoint();
-  if (event->buttons() == Qt::NoButton) {
-    if (w) AtEventEdge("GameWindow.MouseMove", [&] { w->Event_MouseMove(p.x(), p.y()); });
-  } else if (pressHandled_) {
-    if (w) AtEventEdge("GameWindow.MouseDrag", [&] { w->Event_MouseDrag(p.x(), p.y()); });
-  }
+  if (deferring())
+    deferred_.push_back({DeferredMouse::Kind::Move, p, event->buttons()});
+  else
+    moved(p, event->buttons());
   event->accept();
 }
 
 void GameCanvas::mouseReleaseEvent(QMouseEvent* event) {
   // The release of the last button held ends the press.
-  if (event->buttons() != Qt::NoButton) {
-    event->accept();
-    return;
-  }
-  const bool handled = pressHandled_;
-  pressHandled_ = false;
-  if (GameWindow* w = game(); w && handled) {
+  if (event->buttons() == Qt::NoButton) {
     const QPoint p = event->position().toPoint();
-    AtEventEdge("GameWindow.MouseUp", [&] { w->Event_MouseUp(p.x(), p.y()); });
+    if (deferring())
+      deferred_.push_back({DeferredMouse::Kind::Release, p, Qt::NoButton});
+    else
+      released(p);
   }
   event->accept();
+}
+
+void GameCanvas::press(QPoint p) {
+  pressHandled_ = false;
+  GameWindow* w = game();
+  if (!w) return;
+  pressing_ = true;
+  AtEventEdge("GameWindow.MouseDown", [&] { pressHandled_ = w->Event_MouseDown(p.x(), p.y()); });
+  pressing_ = false;
+}
+
+void GameCanvas::moved(QPoint p, Qt::MouseButtons buttons) {
+  GameWindow* w = game();
+  if (!w) return;
+  if (buttons == Qt::NoButton)
+    AtEventEdge("GameWindow.MouseMove", [&] { w->Event_MouseMove(p.x(), p.y()); });
+  else if (pressHandled_)
+    AtEventEdge("GameWindow.MouseDrag", [&] { w->Event_MouseDrag(p.x(), p.y()); });
+}
+
+void GameCanvas::released(QPoint p) {
+  const bool handled = pressHandled_;
+  pressHandled_ = false;
+  if (GameWindow* w = game(); w && handled)
+    AtEventEdge("GameWindow.MouseUp", [&] { w->Event_MouseUp(p.x(), p.y()); });
+}
+
+void GameCanvas::deliverDeferred() {
+  // First in, first out; a press taken from here keeps what arrives during it behind the rest.
+  while (!deferred_.empty() && !pressing_) {
+    const DeferredMouse m = deferred_.front();
+    deferred_.pop_front();
+    switch (m.kind) {
+      case DeferredMouse::Kind::Press: press(m.pos); break;
+      case DeferredMouse::Kind::Move: moved(m.pos, m.buttons); break;
+      case DeferredMouse::Kind::Release: released(m.pos); break;
+    }
+  }
 }
 
 void GameCanvas::enterEvent(QEnterEvent* /*event*/) {

@@ -3,6 +3,7 @@
 // and the buttons, the text area and the movie are its children. Coordinates of the content
 // area are the game's window coordinates.
 #include <QWidget>
+#include <deque>
 #include <functional>
 
 namespace qm {
@@ -21,6 +22,11 @@ class GameCanvas : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   // Mouse input goes to the game window's handlers. As with any toolkit window, drags and the
   // release follow only a press that the window reported handled.
+  //
+  // A press is handled to its end before any later mouse input: its handling serves pending
+  // events (between click areas, in the mouse-down scripts), and a tap's release is often
+  // already waiting then. Mouse input that arrives meanwhile is kept and delivered after the
+  // press, in order, so a release never overtakes its own press.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -31,8 +37,23 @@ class GameCanvas : public QWidget {
   // The game window once it runs a game, else nullptr.
   GameWindow* game() const;
 
+  void press(QPoint p);
+  void moved(QPoint p, Qt::MouseButtons buttons);
+  void released(QPoint p);
+  // Mouse input waits while a press is handled, and behind input that already waits.
+  bool deferring() const { return pressing_ || !deferred_.empty(); }
+  void deliverDeferred();
+
+  struct DeferredMouse {
+    enum class Kind { Press, Move, Release } kind;
+    QPoint pos;
+    Qt::MouseButtons buttons;
+  };
+
   std::function<void(QWidget&)> paint_;
   bool pressHandled_ = false;
+  bool pressing_ = false;
+  std::deque<DeferredMouse> deferred_;
 };
 
 }  // namespace qm

@@ -24,20 +24,18 @@ namespace qm {
 namespace {
 GameWindow* instance = nullptr;
 
-// The buttons at size code 1: two rows of four; the captions and tab order as built.
+// The buttons at size code 1: two rows of four, and their captions as built. (The controls keep
+// no tab order: Tab is a game key, and buttons never take the keyboard focus.)
 struct ButtonPlace {
   int left, top;
   const char* caption;
-  int tabOrder;
 };
 constexpr ButtonPlace kButtons[8] = {
-    {5, 303, " ", 4}, {142, 303, "", 2},  {279, 303, "", 5},  {416, 303, " ", 1},
-    {5, 333, " ", 0}, {142, 333, " ", 6}, {279, 333, " ", 7}, {416, 333, " ", 8},
+    {5, 303, " "}, {142, 303, ""},  {279, 303, ""},  {416, 303, " "},
+    {5, 333, " "}, {142, 333, " "}, {279, 333, " "}, {416, 333, " "},
 };
 constexpr int kButtonWidth = 129;
 constexpr int kButtonHeight = 20;
-constexpr int kFieldTabOrder = 3;
-constexpr int kMovieTabOrder = 11;
 }  // namespace
 
 GameWindow* GameWindow::Instance() {
@@ -89,15 +87,6 @@ void GameWindow::buildControls() {
   field_->setGeometry(279, 6, 265, 289);
 
   buildSubsystems();
-
-  // Tab order as built: the controls sorted by their order numbers.
-  std::vector<std::pair<int, QWidget*>> order;
-  for (int i = 0; i < 8; ++i) order.emplace_back(kButtons[i].tabOrder, buttons_[size_t(i)]);
-  order.emplace_back(kFieldTabOrder, field_);
-  order.emplace_back(kMovieTabOrder, movie_);
-  std::sort(order.begin(), order.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1].second, order[i].second);
 
   masterTimer_ = new QTimer(this);
   masterTimer_->setObjectName("MasterTimer");

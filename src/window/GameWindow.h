@@ -182,6 +182,8 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  // Tab and Shift+Tab are game keys: the focus never moves between the window's controls.
+  bool focusNextPrevChild(bool next) override;
 
   // ---- Sounds ----
   // The sound of a card, button or click area: played (waiting when wait is set), then looped

@@ -132,6 +132,12 @@ void GameWindow::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
 }
 
+bool GameWindow::focusNextPrevChild(bool /*next*/) {
+  // Declining the move hands the Tab key to the focused control's key handler, and from there
+  // to the game's key scripts.
+  return false;
+}
+
 void GameWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
   if (hasInterpreter()) AtEventEdge("GameWindow.Moved", [this] { Event_Moved(); });

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVariant>
@@ -39,6 +40,19 @@ QAction* separator(QMenu* menu, const char* name) {
   return a;
 }
 
+// Escape out of an open menu (and Alt alone) would leave the keyboard in the menu bar, where the
+// next letter opens a menu instead of reaching the game or the text field. The bar never keeps
+// the keyboard: menus open with the mouse, their shortcuts and Alt with a menu's letter.
+class NoKeyboardModeStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
 // How people name menus and items: without '&' marks, any letter case, "..." for "…".
 QString plain(QString text) {
   text.remove('&');
@@ -50,6 +64,10 @@ QString plain(QString text) {
 
 RuntimeMenu::RuntimeMenu(QWidget* parent) : QMenuBar(parent) {
   setNativeMenuBar(false);
+  // The application's style, with the keyboard mode switched off; the bar owns it.
+  auto* style = new NoKeyboardModeStyle(QApplication::style()->name());
+  style->setParent(this);
+  setStyle(style);
   FileMenu = addMenu(tr("&File"));
   FileMenu->setObjectName("FileMenu");
   FileNew = item(FileMenu, "FileNew", tr("New"), "Ctrl+N");

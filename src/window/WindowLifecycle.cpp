@@ -81,6 +81,9 @@ void GameWindow::RunGame() {
   SetRunning(true);
   MoveTo(Position().x(), kOffScreenTop);
   show();
+  // Keys go to the card area, and so to the game's key scripts, from the start: on every
+  // platform, whether or not the window system has made the window active yet.
+  canvas_->setFocus(Qt::OtherFocusReason);
   ChangeCard(globals().begincard);
   repaint();
   Tools::center(*this);

@@ -229,14 +229,13 @@ TEST(AutomationReplay, InputArrivesAsQtEvents) {
   StartedGame game;
   GameWindow* win = game.start(w);
   ASSERT_NE(win, nullptr);
+  ReplayInput input(*win);
+  input.move(QPoint(30, 40));
   InputRecorder recorder;
   win->Content()->installEventFilter(&recorder);
-  win->Content()->setFocusPolicy(Qt::StrongFocus);
-  win->Content()->setFocus();
-  // As for real input, moves without a button reach only widgets that track the mouse.
-  win->Content()->setMouseTracking(true);
-  ReplayInput input(*win);
 
+  // As a person's: the pointer moves to a new point before anything happens there, and a drag
+  // that ends elsewhere moves there before the release.
   input.click(QPoint(40, 50));
   input.press(QPoint(10, 10));
   input.drag(QPoint(20, 30));
@@ -244,20 +243,28 @@ TEST(AutomationReplay, InputArrivesAsQtEvents) {
   input.move(QPoint(60, 70));
   input.key("Return");
   input.type("a");
-  ASSERT_EQ(recorder.seen.size(), 10u);
-  EXPECT_EQ(recorder.seen[0].type, QEvent::MouseButtonPress);
-  EXPECT_EQ(recorder.seen[0].pos, QPoint(40, 50));
-  EXPECT_EQ(recorder.seen[1].type, QEvent::MouseButtonRelease);
-  EXPECT_EQ(recorder.seen[3].type, QEvent::MouseMove);
-  EXPECT_EQ(recorder.seen[3].pos, QPoint(20, 30));
-  EXPECT_EQ(recorder.seen[3].key, int(Qt::LeftButton));  // dragging holds the button
-  EXPECT_EQ(recorder.seen[5].key, int(Qt::NoButton));
-  EXPECT_EQ(recorder.seen[6].type, QEvent::KeyPress);
-  EXPECT_EQ(recorder.seen[6].key, int(Qt::Key_Return));
-  EXPECT_EQ(recorder.seen[6].text, "\r");
-  EXPECT_EQ(recorder.seen[7].type, QEvent::KeyRelease);
-  EXPECT_EQ(recorder.seen[8].key, int(Qt::Key_A));
-  EXPECT_EQ(recorder.seen[8].text, "a");
+  struct Want {
+    QEvent::Type type;
+    QPoint pos;
+    int key;  // buttons held, or the key
+    QString text;
+  };
+  const int left = int(Qt::LeftButton), none = int(Qt::NoButton);
+  const std::vector<Want> want = {
+      {QEvent::MouseMove, {40, 50}, none, {}},     {QEvent::MouseButtonPress, {40, 50}, left, {}},
+      {QEvent::MouseButtonRelease, {40, 50}, none, {}}, {QEvent::MouseMove, {10, 10}, none, {}},
+      {QEvent::MouseButtonPress, {10, 10}, left, {}},  {QEvent::MouseMove, {20, 30}, left, {}},
+      {QEvent::MouseMove, {25, 35}, left, {}},      {QEvent::MouseButtonRelease, {25, 35}, none, {}},
+      {QEvent::MouseMove, {60, 70}, none, {}},      {QEvent::KeyPress, {}, Qt::Key_Return, "\r"},
+      {QEvent::KeyRelease, {}, Qt::Key_Return, "\r"}, {QEvent::KeyPress, {}, Qt::Key_A, "a"},
+      {QEvent::KeyRelease, {}, Qt::Key_A, "a"}};
+  ASSERT_EQ(recorder.seen.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(recorder.seen[i].type, want[i].type) << i;
+    EXPECT_EQ(recorder.seen[i].pos, want[i].pos) << i;
+    EXPECT_EQ(recorder.seen[i].key, want[i].key) << i;
+    EXPECT_EQ(recorder.seen[i].text, want[i].text) << i;
+  }
 
   // A click over a push button reaches the button, as "button N" does.
   int clicks = 0;

@@ -174,6 +174,8 @@ TEST(InputEvents, CardScriptThatEndsTheGameStopsThePairAndThePress) {
   GameWindow* win = game.start(g.w);
   ASSERT_NE(win, nullptr);
   ReplayInput input(*win);
+  input.move(QPoint(250, 250));
+  win->globals().StringVariables.at(g.w.textVarIndex("trace")).clear();
   input.press(QPoint(250, 250));
   input.release(QPoint(250, 250));
   EXPECT_FALSE(win->Running());
@@ -215,7 +217,9 @@ TEST(InputEvents, QtEventsReachTheHandlers) {
   EXPECT_EQ(s.trace(), "c2 g2 c17 g22 ");
   EXPECT_EQ(w.KeyDownKey, "q");
 
-  // A move without a button, then a press, drag and release on the card area.
+  // A move without a button, then a press, drag and release on the card area (the pointer
+  // already inside it).
+  input.move(QPoint(240, 240));
   s.clear();
   input.move(QPoint(250, 250));
   input.press(QPoint(250, 250));

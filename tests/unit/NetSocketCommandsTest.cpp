@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "interpreter/CommandTable.h"
 #include "net/EZprotocol.h"
 #include "net/GameNetwork.h"
+#include "net/NetLimits.h"
 #include "net/QMSocketGroup.h"
 #include "net/SocketCommands.h"
 #include "platform/QuitRequest.h"
@@ -372,6 +376,61 @@ TEST_F(NetSocketCommandsTest, ListenSocketWaitsForOneConnection) {
   ASSERT_TRUE(listener.waitFor(Kind::Error, 1));
   EXPECT_EQ(listener.SocketID, 7);
   EXPECT_EQ(listener.SocketError, QAbstractSocket::AddressInUseError);
+}
+
+// The error scripts of a connection the peer closed see the socket no longer connected, and may
+// connect it again: that connection runs its scripts like any other.
+TEST_F(NetSocketCommandsTest, ErrorScriptsSeeTheConnectionEndedAndMayConnectAgain) {
+  for (const bool direct : {true, false}) {
+    SCOPED_TRACE(direct ? "direct" : "command");
+    PeerServer server;
+    const size_t connections = listener.count(Kind::Connected) + 1;
+    run(Cmd::SocketCreate, {5.0, direct ? 1.0 : 0.0});
+    run(Cmd::SocketConnectCmd, {5.0, std::string("127.0.0.1"), double(server.port())});
+    std::unique_ptr<Peer> first = server.accept();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(listener.waitFor(Kind::Connected, connections));
+
+    std::vector<double> seenConnected;
+    listener.onEvent = [&](const SocketEvent& e) {
+      if (e.kind != Kind::Error) return;
+      ValueArgs state{5.0};
+      seenConnected.push_back(NetScript::SocketConnected(state, network));
+      run(Cmd::SocketConnectCmd, {5.0, std::string("127.0.0.1"), double(server.port())});
+    };
+    const size_t errors = listener.count(Kind::Error) + 1;
+    first->close();
+    ASSERT_TRUE(listener.waitFor(Kind::Error, errors));
+    listener.onEvent = nullptr;
+    EXPECT_EQ(seenConnected, std::vector<double>{0});
+    EXPECT_EQ(listener.SocketError, QAbstractSocket::RemoteHostClosedError);
+
+    std::unique_ptr<Peer> second = server.accept();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(listener.waitFor(Kind::Connected, connections + 1));
+    EXPECT_EQ(listener.SocketID, 5);
+    const size_t received = listener.count(Kind::Received) + 1;
+    direct ? second->send("again") : second->sendFrame("again", "");
+    ASSERT_TRUE(listener.waitFor(Kind::Received, received));
+    EXPECT_EQ(direct ? listener.SocketCmdDATA : listener.SocketCmdID, "again");
+    run(Cmd::SocketFree, {5.0});
+  }
+}
+
+// The codes scripts read: Qt's where they tell a failure, the player's own where Qt's would read
+// as no error or as something else.
+TEST(SocketErrorCodes, EveryFailureHasANonZeroCodeOfItsOwn) {
+  std::set<int64_t> codes;
+  for (int e = QAbstractSocket::UnknownSocketError; e <= QAbstractSocket::TemporaryError; ++e) {
+    const int64_t code = SocketErrorCode(QAbstractSocket::SocketError(e));
+    EXPECT_GT(code, 0) << e;
+    EXPECT_TRUE(codes.insert(code).second) << e;
+  }
+  EXPECT_EQ(SocketErrorCode(QAbstractSocket::ConnectionRefusedError), kConnectionRefusedError);
+  EXPECT_EQ(SocketErrorCode(QAbstractSocket::UnknownSocketError), kUnknownSocketError);
+  EXPECT_EQ(SocketErrorCode(QAbstractSocket::RemoteHostClosedError), 1);
+  EXPECT_EQ(SocketErrorCode(QAbstractSocket::SocketResourceError), 4);
+  EXPECT_EQ(SocketErrorCode(QAbstractSocket::TemporaryError), 22);
 }
 
 // Two games, each with its own network and listener, in this process: one opens a group, the

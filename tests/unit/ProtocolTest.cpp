@@ -201,12 +201,13 @@ TEST_F(ProtocolTest, ErrorsComeAfterTheDataBeforeThemAndScriptSocketsKeepTheirNu
   EXPECT_EQ(listener.SocketCmdID, "again");
 }
 
-TEST_F(ProtocolTest, FailedConnectionsReportThePlatformCode) {
+TEST_F(ProtocolTest, FailedConnectionsReportTheirCodes) {
   socket = &network.CreateSocket(0, false);
   const int64_t closedPort = freePort();
   socket->connectTo("127.0.0.1", closedPort);
   ASSERT_TRUE(listener.waitFor(Kind::Error, 1));
-  EXPECT_EQ(listener.SocketError, QAbstractSocket::ConnectionRefusedError);
+  // Not Qt's 0, which scripts read as "no error".
+  EXPECT_EQ(listener.SocketError, kConnectionRefusedError);
   EXPECT_EQ(listener.SocketID, 1);
 
   socket->connectTo("127.0.0.1", 70000);

@@ -182,11 +182,11 @@ TEST(UrlFetchTest, FailuresGiveTheirCodes) {
   EXPECT_EQ(_GETURL("ftp://127.0.0.1/", 5, err), "");
   EXPECT_EQ(err, -1);
 
-  // Nobody listens: refused at once, reported as not connected.
+  // Nobody listens: refused at once, with the code of a refusal (-2 is for the time limit).
   const int64_t closed = freePort();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(_GETURL("http://127.0.0.1:" + std::to_string(closed) + "/", 5, err), "");
-  EXPECT_EQ(err, -2);
+  EXPECT_EQ(err, kConnectionRefusedError);
   // Well before the 5 s limit (not a speed check: a refusal must not wait for the deadline).
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 

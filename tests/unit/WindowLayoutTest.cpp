@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
-#include <algorithm>
 
 #include "interpreter/Interpreter.h"
 #include "media/MoviePlayer.h"
@@ -101,18 +100,8 @@ TEST(WindowLayout, ControlsOfSizeCodeOneAsBuilt) {
   EXPECT_EQ(win->GameField()->font().family(), "geneva");
   EXPECT_EQ(win->GameField()->font().pointSize(), 12);
 
-  // Tab order: button 4, 3, 1, the text area, button 0, 2, 5, 6, 7.
-  QWidget* expected[] = {win->GameButton(4), win->GameButton(3), win->GameButton(1),
-                         win->GameField(),   win->GameButton(0), win->GameButton(2),
-                         win->GameButton(5), win->GameButton(6), win->GameButton(7)};
-  // The next of these controls in the focus chain (the text area's own parts are skipped).
-  auto nextControl = [&](QWidget* from) -> QWidget* {
-    for (QWidget* w = from->nextInFocusChain(); w != from; w = w->nextInFocusChain())
-      if (std::find(std::begin(expected), std::end(expected), w) != std::end(expected)) return w;
-    return nullptr;
-  };
-  for (size_t i = 1; i < std::size(expected); ++i)
-    EXPECT_EQ(nextControl(expected[i - 1]), expected[i]) << i;
+  // Buttons are pressed with the mouse, never from the keyboard.
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(win->GameButton(i)->focusPolicy(), Qt::NoFocus) << i;
 
   EXPECT_FALSE(win->MasterTimer()->isActive());
   EXPECT_EQ(win->MasterTimer()->interval(), 1000);
