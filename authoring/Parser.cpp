@@ -397,8 +397,7 @@ class Parser {
       ++pos_;
       return true;
     }
-    Location nameLoc;
-    if (!expectName(ref.name, nameLoc, "a script's name or #n after RUN")) return false;
+    if (!expectName(ref.name, ref.loc, "a script's name or #n after RUN")) return false;
     ref.kind = ScriptRef::Named;
     return true;
   }
