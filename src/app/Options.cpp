@@ -14,6 +14,7 @@ QString UsageText() {
   return QStringLiteral(
       "Usage: quillmark-player [GAME_DIR] [--headless] [--replay FILE] [--log FILE]\n"
       "                        [--timeout SECONDS] [--trace]\n"
+      "       quillmark-player --watch SOURCE [options]\n"
       "Plays the Quillmark game in GAME_DIR (default: the Resources folder beside the\n"
       "folder that holds the player).\n"
       "\n"
@@ -22,6 +23,8 @@ QString UsageText() {
       "  --log FILE         write observable events as JSON Lines to FILE ('-': stdout)\n"
       "  --timeout SECONDS  end with exit status 124 if the game still runs then\n"
       "  --trace            log every command run (with --log)\n"
+      "  --watch SOURCE     compile SOURCE (the game language) and play it; compile and\n"
+      "                     restart the game on the same card whenever a file of it is saved\n"
       "  --help             show this help and exit\n"
       "  --version          show the version and exit\n"
       "\n"
@@ -76,6 +79,8 @@ ParsedOptions ParseOptions(const QStringList& args) {
       o.version = true;
     } else if (arg == "--replay") {
       if (!takeValue(o.replayFile)) return fail("--replay needs a file");
+    } else if (arg == "--watch") {
+      if (!takeValue(o.watchSource)) return fail("--watch needs a game's source file");
     } else if (arg == "--log") {
       if (!takeValue(o.logTarget)) return fail("--log needs a file (or - for standard output)");
     } else if (arg == "--timeout") {
@@ -94,6 +99,8 @@ ParsedOptions ParseOptions(const QStringList& args) {
       o.gameDir = arg;
     }
   }
+  if (!o.watchSource.isEmpty() && gameDirSeen)
+    return fail("--watch plays the game of its source: give no game folder with it");
   return result;
 }
 

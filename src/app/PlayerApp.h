@@ -30,6 +30,10 @@ class PlayerApp {
   void Shutdown();
   // The timeout: the game stops where it is.
   void TimedOut();
+  // Live editing: the game is taken down (its close scripts do not run) and the game in
+  // resourcesFolder started in its place, in the same spot on screen. The replay, if any, ends.
+  // Call it between events, when no script runs.
+  void Restart(const QString& resourcesFolder);
 
   GameWindow* window() const { return window_.get(); }
   // --trace: every command run goes to the log.

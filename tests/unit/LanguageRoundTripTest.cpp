@@ -47,6 +47,16 @@ TEST(LanguageRoundTrip, RichGameComesBackAsTheSameGame) {
   EXPECT_EQ(r.source, golden.readAll().toStdString());
 }
 
+TEST(LanguageRoundTrip, TheSampleGameComesBackByteForByte) {
+  QFile f(QM_SAMPLE_GAME_DIR "/quillmark.dat");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  const test::RoundTrip r =
+      test::roundTrip(std::string_view(bytes.constData(), size_t(bytes.size())), true);
+  ASSERT_TRUE(r.loaded);
+  EXPECT_EQ(r.problem, "");
+}
+
 TEST(LanguageRoundTrip, LoaderSeedsComeBackAsTheSameGames) {
   const QDir dir(QM_FUZZ_CORPUS_DIR "/loader");
   const QStringList seeds = dir.entryList(QDir::Files);
