@@ -26,22 +26,9 @@ using test::GameWriter;
 // Operands nested deeper than the player evaluates are refused (see kMaxNesting).
 constexpr int kMaxOperandDepth = kMaxNesting;
 
-struct CaseHash {
-  size_t operator()(std::string_view s) const {
-    size_t h = 1469598103934665603ull;
-    for (char c : s) {
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
-    return h;
-  }
-};
-struct CaseEqual {
-  bool operator()(std::string_view a, std::string_view b) const { return equalsIgnoringCase(a, b); }
-};
 template <typename V>
-using NameMap = std::unordered_map<std::string_view, V, CaseHash, CaseEqual>;
-using NameSet = std::unordered_set<std::string_view, CaseHash, CaseEqual>;
+using NameMap = std::unordered_map<std::string_view, V, CaseInsensitiveHash, CaseInsensitiveEqual>;
+using NameSet = std::unordered_set<std::string_view, CaseInsensitiveHash, CaseInsensitiveEqual>;
 
 struct VectorHash {
   size_t operator()(const std::vector<uint32_t>& v) const {

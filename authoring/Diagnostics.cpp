@@ -42,6 +42,12 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+size_t CaseInsensitiveHash::operator()(std::string_view s) const {
+  size_t h = 1469598103934665603ull;
+  for (char c : s) h = (h ^ static_cast<unsigned char>(lower(c))) * 1099511628211ull;
+  return h;
+}
+
 std::string closestName(std::string_view name, std::span<const std::string_view> candidates) {
   // A third of the name's length, at least one and at most three edits.
   const size_t limit = std::clamp<size_t>(name.size() / 3, 1, 3);

@@ -67,6 +67,13 @@ class Diagnostics {
 
 // Letter case is ignored in every name of the language.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
+// Hash and equality of names with letter case ignored, for tables of names.
+struct CaseInsensitiveHash {
+  size_t operator()(std::string_view s) const;
+};
+struct CaseInsensitiveEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return equalsIgnoringCase(a, b); }
+};
 // The candidate closest to name by edit distance (letter case ignored), or "" when none is close
 // enough to be a likely misspelling.
 std::string closestName(std::string_view name, std::span<const std::string_view> candidates);

@@ -1,6 +1,9 @@
 #include "authoring/Language.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "authoring/Diagnostics.h"
 
@@ -40,10 +43,32 @@ std::string_view withoutDollar(std::string_view name) {
   return name;
 }
 
-const FunctionInfo* findIn(std::span<const FunctionInfo> list, std::string_view name) {
-  for (const FunctionInfo& f : list)
-    if (equalsIgnoringCase(f.name, name)) return &f;
-  return nullptr;
+template <typename V>
+using NameTable = std::unordered_map<std::string_view, V, CaseInsensitiveHash, CaseInsensitiveEqual>;
+
+// The tables by name, made once: names are looked up for every statement and value.
+const NameTable<const CommandInfo*>& commandsByName() {
+  static const auto table = [] {
+    NameTable<const CommandInfo*> t;
+    for (const CommandInfo& c : allCommands()) t.emplace(c.name, &c);
+    return t;
+  }();
+  return table;
+}
+
+// The four function lists by name, in the order of FunctionList.
+const FunctionInfo* findIn(FunctionList list, std::string_view name) {
+  static const auto tables = [] {
+    std::array<NameTable<const FunctionInfo*>, 4> t;
+    const std::span<const FunctionInfo> lists[] = {numFunctionsNoParams(), numFunctionsWithParams(),
+                                                   strFunctionsNoParams(), strFunctionsWithParams()};
+    for (size_t i = 0; i < 4; ++i)
+      for (const FunctionInfo& f : lists[i]) t[i].emplace(f.name, &f);
+    return t;
+  }();
+  const auto& table = tables[size_t(list)];
+  const auto it = table.find(name);
+  return it == table.end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -55,9 +80,8 @@ Type typeOfKind(uint8_t kind) {
 }
 
 const CommandInfo* commandNamed(std::string_view name) {
-  for (const CommandInfo& c : allCommands())
-    if (equalsIgnoringCase(c.name, name)) return &c;
-  return nullptr;
+  const auto it = commandsByName().find(name);
+  return it == commandsByName().end() ? nullptr : it->second;
 }
 
 uint8_t FunctionRef::kind() const {
@@ -74,13 +98,12 @@ std::optional<FunctionRef> functionNamed(std::string_view name, bool withArgumen
   const bool dollar = !name.empty() && name.back() == '$';
   const std::string_view bare = withoutDollar(name);
   if (!dollar) {
-    const auto numbers = withArguments ? numFunctionsWithParams() : numFunctionsNoParams();
-    if (const FunctionInfo* f = findIn(numbers, bare))
-      return FunctionRef{withArguments ? FunctionList::Number : FunctionList::Number0, f};
+    const FunctionList list = withArguments ? FunctionList::Number : FunctionList::Number0;
+    if (const FunctionInfo* f = findIn(list, bare)) return FunctionRef{list, f};
   }
-  const auto texts = withArguments ? strFunctionsWithParams() : strFunctionsNoParams();
+  const FunctionList texts = withArguments ? FunctionList::Text : FunctionList::Text0;
   if (const FunctionInfo* f = findIn(texts, bare))
-    return FunctionRef{withArguments ? FunctionList::Text : FunctionList::Text0, f};
+    return FunctionRef{texts, f};
   return std::nullopt;
 }
 
@@ -135,9 +158,9 @@ const NamedValue* namedValueOf(std::span<const NamedValue> values, int value) {
 }
 
 bool isReserved(std::string_view word) {
-  for (std::string_view r : kReserved)
-    if (equalsIgnoringCase(r, word)) return true;
-  return false;
+  static const std::unordered_set<std::string_view, CaseInsensitiveHash, CaseInsensitiveEqual>
+      reserved(std::begin(kReserved), std::end(kReserved));
+  return reserved.count(word) > 0;
 }
 
 std::span<const std::string_view> reservedWords() { return kReserved; }

@@ -683,27 +683,32 @@ class Parser {
     return ifBlocks(s);
   }
 
-  // The blocks of an IF (or ELSEIF) whose condition line has been read; through END IF.
-  Index ifBlocks(Stmt& s) {
-    const Ending ending = block(s.then, s.loc, "IF", kAllowElse);
-    if (ending == Ending::ElseIf) {
-      // ELSEIF: the ELSE block holds one IF with the rest of the chain.
+  // The blocks of an IF whose condition line has been read, through END IF. An ELSEIF is an IF
+  // in the ELSE block; a chain of them is read in a loop and nested from the last one out.
+  Index ifBlocks(Stmt& first) {
+    std::vector<Stmt> chain{first};
+    Ending ending = block(chain.back().then, chain.back().loc, "IF", kAllowElse);
+    while (ending == Ending::ElseIf) {
       Stmt inner;
       inner.kind = StmtKind::If;
       inner.loc = here();
       ++pos_;
-      s.hasElse = true;
-      if (condition(inner)) {
-        expectLineEnd();
-        const Index nested = ifBlocks(inner);
-        s.otherwise = singleStatementBlock(nested, inner.loc);
+      if (!condition(inner)) {
+        skipToEnd("IF");
+        ending = Ending::End;
+        break;
       }
-    } else if (ending == Ending::Else) {
+      expectLineEnd();
+      chain.push_back(inner);
+      ending = block(chain.back().then, chain.back().loc, "IF", kAllowElse);
+    }
+    Stmt& last = chain.back();
+    if (ending == Ending::Else) {
       const Location elseLoc = here();
       ++pos_;
-      s.hasElse = true;
+      last.hasElse = true;
       if (acceptWord("RUN")) {
-        runReference(s.otherwise, elseLoc);
+        runReference(last.otherwise, elseLoc);
         expectLineEnd();
         if (!readLine() || !isWord(peek(), "END") || !isWord(peek(1), "IF")) {
           d_.error(here(), "expected END IF after ELSE RUN");
@@ -714,10 +719,16 @@ class Parser {
         }
       } else {
         expectLineEnd();
-        block(s.otherwise, elseLoc, "IF", kAllowNone);
+        block(last.otherwise, elseLoc, "IF", kAllowNone);
       }
     }
-    return addStmt(s);
+    Index inner = addStmt(chain.back());
+    for (size_t i = chain.size() - 1; i-- > 0;) {
+      chain[i].hasElse = true;
+      chain[i].otherwise = singleStatementBlock(inner, chain[i + 1].loc);
+      inner = addStmt(chain[i]);
+    }
+    return inner;
   }
 
   // IF cond THEN part [ELSE part] on one line; a part is RUN name or one simple statement.
