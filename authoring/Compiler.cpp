@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <deque>
@@ -654,6 +655,7 @@ class Compiler {
         return 0;
       default: break;
     }
+    firstRead_.try_emplace(x.name, x.loc);
     if (hasDollar(x.name))
       return make(uint8_t(OperandKind::StrVariable), textVariable(x.name), 0);
     return make(uint8_t(OperandKind::NumVariable), numberVariable(x.name), 0);
@@ -849,9 +851,11 @@ class Compiler {
       }
       case OperandKind::NumVariable:
         if (!isName || hasDollar(v.name)) return wrong("a number variable's name");
+        given_.insert(v.name);
         return numberVariable(v.name);
       case OperandKind::StrVariable:
         if (!isName || !hasDollar(v.name)) return wrong("a text variable's name");
+        given_.insert(v.name);
         return textVariable(v.name);
       case OperandKind::NumArrayElement:
       case OperandKind::NumArrayRef:
@@ -981,8 +985,10 @@ class Compiler {
     switch (position) {
       case 'n': return operand(e, Type::Number);
       case 't': return operand(e, Type::Text);
-      case 'x':
-      case '@': return operand(e, Type::Other);
+      case '@':
+        if (x.kind == ExprKind::Name) given_.insert(x.name);
+        return operand(e, Type::Other);
+      case 'x': return operand(e, Type::Other);
       case 'a': return wholeArray(e);
       case 'v':
         if (x.kind != ExprKind::Name || hasDollar(x.name) ||
@@ -990,6 +996,7 @@ class Compiler {
           d_.error(x.loc, std::string(command) + " takes a number variable's name here");
           return 0;
         }
+        given_.insert(x.name);
         return numberVariable(x.name);
       case '#':
       case '$':
@@ -1067,6 +1074,7 @@ class Compiler {
       d_.error(s.nameLoc, "FOR counts in a number variable: " + quoted(s.name) + " is not one");
       return 0;
     }
+    given_.insert(s.name);
     return numberVariable(s.name);
   }
 
@@ -1076,6 +1084,7 @@ class Compiler {
       const Resolution r = resolveName(t.name);
       switch (r.kind) {
         case Resolution::Variable:
+          given_.insert(t.name);
           if (hasDollar(t.name)) {
             const uint32_t target = intern(uint8_t(OperandKind::StrVariable), textVariable(t.name), 0);
             return emitCommand(cur, s.loc, uint32_t(Cmd::SetString),
@@ -1276,6 +1285,7 @@ class Compiler {
       } else if (resolveName(v.name).kind != Resolution::Variable) {
         d_.error(v.loc, quoted(v.name) + " is already the name of something else");
       } else {
+        given_.insert(v.name);
         (void)(hasDollar(v.name) ? textVariable(v.name) : numberVariable(v.name));
       }
     }
@@ -1422,9 +1432,30 @@ class Compiler {
         const auto kind = x.kind == ExprKind::Name ? resolveName(x.name).kind : Resolution::Variable;
         if (kind != Resolution::Variable && kind != Resolution::Param)
           d_.error(x.loc, "a method's parameter is a variable: " + quoted(x.name) + " is not");
+        if (x.kind == ExprKind::Name) given_.insert(x.name);
         record.ParamsArr.push_back(operand(f, Type::Other));
       }
       record.compiledScript = script(m.body);
+    }
+  }
+
+  // Variables need no declaration, so a misspelt name makes a new variable: one that is read but
+  // never given a value (nor declared) is most likely one.
+  void unassignedVariables() {
+    std::vector<std::pair<Location, std::string_view>> suspects;
+    for (const auto& [name, loc] : firstRead_)
+      if (!given_.count(name)) suspects.emplace_back(loc, name);
+    std::sort(suspects.begin(), suspects.end(), [](const auto& a, const auto& b) {
+      return a.first.file != b.first.file ? a.first.file < b.first.file
+                                          : a.first.offset < b.first.offset;
+    });
+    for (const auto& [loc, name] : suspects) {
+      std::vector<std::string_view> candidates;
+      for (std::string_view g : given_)
+        if (hasDollar(g) == hasDollar(name)) candidates.push_back(g);
+      std::sort(candidates.begin(), candidates.end());
+      d_.warning(loc, quoted(name) + " is never given a value, so it is always " +
+                          (hasDollar(name) ? "empty" : "0") + didYouMean(name, candidates));
     }
   }
 
@@ -1449,6 +1480,7 @@ class Compiler {
     }
     for (size_t i = 0; i < p_.params.size(); ++i)
       if (paramState_[i] == 0) d_.warning(p_.params[i].loc, "PARAM " + std::string(p_.params[i].name) + " is never used");
+    unassignedVariables();
     // Tables of counts: every name used, and nothing else.
     const auto count = [&](size_t n, const char* what) {
       if (n > 65535) d_.error(p_.settings.loc, std::string("a game has at most 65535 ") + what);
@@ -1475,6 +1507,8 @@ class Compiler {
   NameMap<Index> scripts_, constants_, params_;
   NameSet arrays_;
   NameMap<uint32_t> numVars_, textVars_, numArrays_, textArrays_;
+  NameSet given_;                  // variables assigned, counted, bound or declared
+  NameMap<Location> firstRead_;    // where each variable is first read
 
   std::vector<uint8_t> constState_;
   std::vector<std::optional<Value>> constValues_;

@@ -107,7 +107,7 @@ TEST(LanguageErrors, EachComesWithItsLineAndACaretAndARunReportsThemAll) {
                              "ON OpenGame\n"
                              "\tx = 1 + \"a\"\n"
                              "  Nte \"\xC3\xA9t\xC3\xA9\", 1\n"
-                             "  Note \"\xC3\xA9t\xC3\xA9\", y\n"
+                             "  Note \"\xC3\xA9t\xC3\xA9\", x\n"
                              "END ON\n";
   EXPECT_EQ(errorsOf(source),
             "game.qms:4:10: error: expected a number here, not a text\n"
@@ -118,7 +118,7 @@ TEST(LanguageErrors, EachComesWithItsLineAndACaretAndARunReportsThemAll) {
             "    ^\n"
             "game.qms:6:15: error: expected a text here, not a number: Str(...) writes a number "
             "as text\n"
-            "    Note \"\xC3\xA9t\xC3\xA9\", y\n"
+            "    Note \"\xC3\xA9t\xC3\xA9\", x\n"
             "                ^\n"
             "3 errors\n");
 }
@@ -128,6 +128,24 @@ TEST(LanguageErrors, AReadOnlyCompileRefusesFilesAndAGameWithoutSettingsIsAnErro
             "game.qms:1:1: error: the game has no GAME block with its name and settings");
   EXPECT_EQ(firstMessage(std::string(kGame) + "INCLUDE \"more.qms\"\n"),
             "game.qms:3:9: error: INCLUDE needs files, and this compile reads none");
+}
+
+TEST(LanguageErrors, AVariableThatIsOnlyReadIsFlaggedAsALikelySlip) {
+  EXPECT_EQ(errorsOf(std::string(kGame) +
+                     "VAR spare\n"
+                     "ON OpenGame\n"
+                     "  FOR i = 1 TO 3\n"
+                     "    score = score + i + spare\n"
+                     "  NEXT\n"
+                     "  PrintText Str(scroe) & nmae$\n"
+                     "END ON\n"),
+            "game.qms:8:17: warning: 'scroe' is never given a value, so it is always 0 (did you "
+            "mean score?)\n"
+            "    PrintText Str(scroe) & nmae$\n"
+            "                  ^\n"
+            "game.qms:8:26: warning: 'nmae$' is never given a value, so it is always empty\n"
+            "    PrintText Str(scroe) & nmae$\n"
+            "                           ^\n");
 }
 
 // ---- What compiled scripts do ----
