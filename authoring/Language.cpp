@@ -34,6 +34,30 @@ constexpr std::string_view kReserved[] = {
     "TO",
 };
 
+constexpr std::string_view kTopLevelWords[] = {
+    "GAME", "VAR", "ARRAY", "CONST", "SPRITE", "SOUND", "ON", "CARD",
+    "METHOD", "MENUITEM", "SCRIPT", "PARAM", "INCLUDE",
+};
+constexpr std::string_view kSettingWords[] = {
+    "About", "WindowSize", "FirstCard", "Centered", "HideDesktop", "FullScreen",
+    "NewGameMenu", "OpenSaveMenus", "HideTitleBar", "HideMenuBar", "GameMenu", "GameMenuTitle",
+};
+constexpr std::string_view kCardWords[] = {
+    "Picture", "Color", "FramePicture", "FrameText", "WidePicture", "DoPlaySound",
+    "PaintMode", "Sound", "TEXT", "BUTTON", "CLICKAREA", "ON",
+};
+constexpr std::string_view kButtonWords[] = {
+    "GOTO", "MENU", "MENUCODE", "SOUND", "BOLD", "ITALIC", "UNDERLINE", "DISABLED", "HIDDEN",
+    "RUN", "DO",
+};
+constexpr std::string_view kAreaWords[] = {
+    "GOTO", "MENU", "MENUCODE", "SOUND", "INVERT", "ONDOWN", "DISABLED", "RUN", "DO",
+};
+constexpr std::string_view kOtherWords[] = {
+    "PICTURE", "MASK", "SCRAMBLED", "KEY", "FILE", "SLOT", "NAME", "TYPE", "RTF",
+    "WAIT", "LOOP", "AT", "SIZE", "RGB",
+};
+
 bool isIdentStart(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
@@ -164,6 +188,12 @@ bool isReserved(std::string_view word) {
 }
 
 std::span<const std::string_view> reservedWords() { return kReserved; }
+std::span<const std::string_view> topLevelWords() { return kTopLevelWords; }
+std::span<const std::string_view> settingWords() { return kSettingWords; }
+std::span<const std::string_view> cardItemWords() { return kCardWords; }
+std::span<const std::string_view> buttonWords() { return kButtonWords; }
+std::span<const std::string_view> clickAreaWords() { return kAreaWords; }
+std::span<const std::string_view> otherDeclarationWords() { return kOtherWords; }
 
 std::vector<std::string_view> commandNames() {
   std::vector<std::string_view> out;

@@ -60,6 +60,16 @@ const NamedValue* namedValueOf(std::span<const NamedValue> values, int value);
 bool isReserved(std::string_view word);
 std::span<const std::string_view> reservedWords();
 
+// The words of declarations and of their parts. They are not reserved: a variable may be called
+// text$ or sound; they count only where a declaration, a setting or an attribute stands.
+std::span<const std::string_view> topLevelWords();
+std::span<const std::string_view> settingWords();
+std::span<const std::string_view> cardItemWords();
+std::span<const std::string_view> buttonWords();
+std::span<const std::string_view> clickAreaWords();
+// The other words of declarations (PICTURE, MASK, WAIT, AT, ...).
+std::span<const std::string_view> otherDeclarationWords();
+
 // Names an author may have meant, for "did you mean" hints.
 std::vector<std::string_view> commandNames();
 std::vector<std::string_view> functionNames(bool withArguments);

@@ -1,6 +1,7 @@
 #include "authoring/Parser.h"
 
 #include <array>
+#include <span>
 
 #include "authoring/Language.h"
 #include "authoring/Lexer.h"
@@ -14,25 +15,6 @@ namespace {
 constexpr int kMaxDepth = 200;
 constexpr int kMaxIncludeDepth = 16;
 
-constexpr std::string_view kTopLevelWords[] = {
-    "GAME", "VAR", "ARRAY", "CONST", "SPRITE", "SOUND", "ON", "CARD",
-    "METHOD", "MENUITEM", "SCRIPT", "PARAM", "INCLUDE",
-};
-constexpr std::string_view kSettingWords[] = {
-    "About", "WindowSize", "FirstCard", "Centered", "HideDesktop", "FullScreen",
-    "NewGameMenu", "OpenSaveMenus", "HideTitleBar", "HideMenuBar", "GameMenu", "GameMenuTitle",
-};
-constexpr std::string_view kCardWords[] = {
-    "Picture", "Color", "FramePicture", "FrameText", "WidePicture", "DoPlaySound",
-    "PaintMode", "Sound", "TEXT", "BUTTON", "CLICKAREA", "ON",
-};
-constexpr std::string_view kButtonWords[] = {
-    "GOTO", "MENU", "MENUCODE", "SOUND", "BOLD", "ITALIC", "UNDERLINE", "DISABLED", "HIDDEN",
-    "RUN", "DO",
-};
-constexpr std::string_view kAreaWords[] = {
-    "GOTO", "MENU", "MENUCODE", "SOUND", "INVERT", "ONDOWN", "DISABLED", "RUN", "DO",
-};
 // Words that start a declaration or a card item: met where a statement should stand, they
 // mean that an END line is missing.
 constexpr std::string_view kDeclarationWords[] = {
@@ -40,8 +22,7 @@ constexpr std::string_view kDeclarationWords[] = {
     "PARAM", "INCLUDE", "BUTTON", "CLICKAREA", "ON",
 };
 
-template <size_t N>
-bool oneOf(std::string_view word, const std::string_view (&words)[N]) {
+bool oneOf(std::string_view word, std::span<const std::string_view> words) {
   for (std::string_view w : words)
     if (equalsIgnoringCase(w, word)) return true;
   return false;
@@ -909,7 +890,7 @@ class Parser {
       fail(loc, "statements stand in a script: an ON, METHOD, SCRIPT or DO block");
       return;
     }
-    fail(loc, "unknown declaration '" + std::string(w) + "'" + didYouMean(w, kTopLevelWords));
+    fail(loc, "unknown declaration '" + std::string(w) + "'" + didYouMean(w, topLevelWords()));
   }
 
   // Reads the lines of a declaration's block: each line goes to item until END word.
@@ -927,8 +908,8 @@ class Parser {
         return;
       }
       const Token* t = peek();
-      if (t && t->kind == Tok::Ident && oneOf(text(*t), kTopLevelWords) &&
-          !oneOf(text(*t), kCardWords)) {
+      if (t && t->kind == Tok::Ident && oneOf(text(*t), topLevelWords()) &&
+          !oneOf(text(*t), cardItemWords())) {
         d_.error(here(), "expected END " + std::string(endWord) + " before " +
                              std::string(text(*t)));
         unreadLine();
@@ -980,7 +961,7 @@ class Parser {
         g.gameMenuTitle.emplace();
         expectString(*g.gameMenuTitle, "the game menu's title in quotes");
       } else {
-        fail(at(*t), "unknown setting '" + std::string(w) + "'" + didYouMean(w, kSettingWords));
+        fail(at(*t), "unknown setting '" + std::string(w) + "'" + didYouMean(w, settingWords()));
         return;
       }
       expectLineEnd();
@@ -1146,7 +1127,7 @@ class Parser {
       else if (equalsIgnoringCase(w, "PaintMode")) c.paintMode = value();
       else if (equalsIgnoringCase(w, "Sound")) soundRef(c.sound);
       else {
-        fail(itemLoc, "unknown card item '" + std::string(w) + "'" + didYouMean(w, kCardWords));
+        fail(itemLoc, "unknown card item '" + std::string(w) + "'" + didYouMean(w, cardItemWords()));
         return;
       }
       expectLineEnd();
@@ -1212,7 +1193,7 @@ class Parser {
       else if (scriptAttribute(b, loc, "BUTTON")) break;
       else {
         const std::string w = peek() ? std::string(text(*peek())) : std::string();
-        fail(here(), "unknown button attribute " + describe(peek()) + didYouMean(w, kButtonWords));
+        fail(here(), "unknown button attribute " + describe(peek()) + didYouMean(w, buttonWords()));
       }
     }
     c.buttons.push_back(std::move(b));
@@ -1236,7 +1217,7 @@ class Parser {
       else if (scriptAttribute(a, loc, "CLICKAREA")) break;
       else {
         const std::string w = peek() ? std::string(text(*peek())) : std::string();
-        fail(here(), "unknown click-area attribute " + describe(peek()) + didYouMean(w, kAreaWords));
+        fail(here(), "unknown click-area attribute " + describe(peek()) + didYouMean(w, clickAreaWords()));
       }
     }
     c.areas.push_back(std::move(a));

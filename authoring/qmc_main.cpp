@@ -2,6 +2,7 @@
 //   qmc SOURCE -o GAME_DIR    writes GAME_DIR/quillmark.dat and copies the files the game names
 //   qmc --check SOURCE        reports errors and warnings, writes nothing
 //   qmc --reference           prints the reference part of docs/authoring.md
+//   qmc --kate-syntax         prints a syntax-highlighting definition (KSyntaxHighlighting)
 #include <QCoreApplication>
 #include <QString>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "authoring/Compiler.h"
 #include "authoring/Reference.h"
+#include "authoring/SyntaxDefinition.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ constexpr int kBadArguments = 2;
 const char* const kUsage =
     "Usage: qmc SOURCE -o GAME_DIR\n"
     "       qmc --check SOURCE\n"
-    "       qmc --reference\n"
+    "       qmc --reference | --kate-syntax\n"
     "Compiles a game written in the Quillmark game language (docs/authoring.md): writes\n"
     "GAME_DIR/quillmark.dat and copies the pictures and sounds the game names (paths relative\n"
     "to SOURCE) into GAME_DIR. Errors are reported as file:line:column: message.\n"
@@ -26,6 +28,7 @@ const char* const kUsage =
     "  -o GAME_DIR   the game folder to write (created when missing)\n"
     "  --check       compile and report, write nothing\n"
     "  --reference   print the reference of commands, functions and events\n"
+    "  --kate-syntax print a syntax-highlighting definition for Kate and Qt Creator\n"
     "  --help        show this help\n"
     "\n"
     "Exit status: 0 compiled, 1 errors in the source, 2 bad arguments or a folder that cannot be\n"
@@ -50,6 +53,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--reference") {
       std::fputs(qm::authoring::referenceText().c_str(), stdout);
+      return 0;
+    }
+    if (arg == "--kate-syntax") {
+      std::fputs(qm::authoring::kateSyntaxDefinition().c_str(), stdout);
       return 0;
     }
     if (arg == "--check") {

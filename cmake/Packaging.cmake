@@ -23,6 +23,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-player.desktop
         DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-player.svg
         DESTINATION share/icons/hicolor/scalable/apps)
+# Highlighting of game sources in Kate, KWrite and Qt Creator (KSyntaxHighlighting).
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-game.xml
+        DESTINATION share/org.kde.syntax-highlighting/syntax)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/authoring.md
         DESTINATION share/doc/quillmark-player)
 # The sample game's source with its pictures and sounds, a start for a game of one's own:

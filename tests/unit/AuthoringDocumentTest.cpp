@@ -1,12 +1,14 @@
-// docs/authoring.md against the compiler: its generated reference is the tables' own, and every
-// example in it compiles.
+// docs/authoring.md and the syntax-highlighting definition against the compiler: what they list
+// is the tables' own, and every example of the document compiles.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QXmlStreamReader>
 #include <string>
 
 #include "authoring/Compiler.h"
 #include "authoring/Reference.h"
+#include "authoring/SyntaxDefinition.h"
 
 namespace qm::authoring {
 namespace {
@@ -43,6 +45,20 @@ TEST(AuthoringDocument, EveryExampleCompiles) {
     ++examples;
   }
   EXPECT_GE(examples, 20);
+}
+
+TEST(AuthoringDocument, SyntaxDefinitionMatchesTheTablesAndIsWellFormed) {
+  QFile f(QM_SOURCE_DIR "/packaging/quillmark-game.xml");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray committed = f.readAll();
+  EXPECT_EQ(committed.toStdString(), kateSyntaxDefinition())
+      << "packaging/quillmark-game.xml is out of date: run scripts/authoring-reference";
+  QXmlStreamReader xml(committed);
+  int items = 0;
+  while (!xml.atEnd())
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"item") ++items;
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_GT(items, 250);
 }
 
 }  // namespace
