@@ -57,9 +57,9 @@ std::string parameters(std::string_view shape) {
 // How a command with its own statement is written.
 const char* statementForm(const CommandInfo& c) {
   switch (Cmd(c.code)) {
-    case Cmd::SetString: return "`text target = value`";
-    case Cmd::SetNumber: return "`target = value` (array element, window, card, sprite position)";
-    case Cmd::SetNumberVariable: return "`variable = value`";
+    case Cmd::SetString: return "`target$ = text` (text variable or element, WindowTitle)";
+    case Cmd::SetNumber: return "`target = number` (array element, window, card, sprite position)";
+    case Cmd::SetNumberVariable: return "`variable = number`";
     case Cmd::Return: return "`RETURN [value]`";
     case Cmd::Select: return "`SELECT CASE` ... `END SELECT`";
     case Cmd::For: return "`FOR v = a TO b` ... `NEXT`";
