@@ -11,6 +11,7 @@
 
 #include "authoring/Diagnostics.h"
 #include "authoring/Language.h"
+#include "support/Utf8.h"
 
 namespace qm::authoring {
 
@@ -35,33 +36,17 @@ enum class Form : uint8_t { Normal, Expr, Join, Operand };
 
 bool rawPosition(char c) { return c == '#' || c == '$' || c == 'r' || c == 'v' || c == 's'; }
 
+// A text literal: valid UTF-8 beyond ASCII stands as it is; any other byte outside printable
+// ASCII is an escape.
 std::string quote(std::string_view s) {
   std::string r = "\"";
   size_t i = 0;
   while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    // Valid UTF-8 beyond ASCII stands as it is; any other byte outside printable ASCII is \xHH.
-    if (c >= 0x80) {
-      const int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
-      bool ok = extra > 0 && i + size_t(extra) < s.size() + 0;
-      if (ok) {
-        for (int k = 1; k <= extra; ++k)
-          ok = ok && i + size_t(k) < s.size() &&
-               (static_cast<unsigned char>(s[i + size_t(k)]) & 0xC0) == 0x80;
-        // No overlong forms, surrogates or values beyond U+10FFFF.
-        const unsigned char c1 = ok ? static_cast<unsigned char>(s[i + 1]) : 0;
-        if (ok && c == 0xE0 && c1 < 0xA0) ok = false;
-        if (ok && c == 0xED && c1 >= 0xA0) ok = false;
-        if (ok && c == 0xF0 && c1 < 0x90) ok = false;
-        if (ok && c == 0xF4 && c1 >= 0x90) ok = false;
-      }
-      if (ok) {
-        r.append(s.substr(i, size_t(extra) + 1));
-        i += size_t(extra) + 1;
-        continue;
-      }
-    }
-    if (c == '"' || c == '\\') {
+    const size_t start = i;
+    const char32_t c = utf8::decode(s, i);
+    if (c >= 0x80 && c < utf8::kInvalid) {
+      r.append(s.substr(start, i - start));
+    } else if (c == '"' || c == '\\') {
       r += '\\';
       r += char(c);
     } else if (c == '\n') {
@@ -72,12 +57,11 @@ std::string quote(std::string_view s) {
       r += "\\t";
     } else if (c < 0x20 || c >= 0x7F) {
       char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(s[start]));
       r += buf;
     } else {
       r += char(c);
     }
-    ++i;
   }
   return r + "\"";
 }
@@ -305,10 +289,6 @@ class Decompiler {
   }
 
   // ---- Scripts: the order they are met in, and which are written in place ----
-
-  struct Root {
-    uint32_t script;
-  };
 
   template <typename F>
   void forEachRoot(F&& f) const {

@@ -1,7 +1,8 @@
 #include "authoring/PlainText.h"
 
 #include <cstdint>
-#include <vector>
+
+#include "support/Utf8.h"
 
 namespace qm::authoring {
 
@@ -26,34 +27,14 @@ const char* paragraphStart(Style s) {
   return "\\pard\\ql\\plain\\f0\\fs20 ";
 }
 
-// One UTF-8 character from text at i (advancing i); a broken sequence gives U+FFFD.
-uint32_t nextCodePoint(std::string_view text, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b = byte(i);
-  int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  if (b >= 0x80 && extra == 0) {
-    ++i;
-    return 0xFFFD;
-  }
-  uint32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-  size_t k = i + 1;
-  for (; extra > 0; --extra, ++k) {
-    if (k >= text.size() || (byte(k) & 0xC0) != 0x80) {
-      i = k;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte(k) & 0x3F);
-  }
-  i = k;
-  return cp;
-}
-
 // Text escaped for RTF: the three special characters, and everything beyond ASCII as \uN? with
 // N the signed UTF-16 unit (surrogate pairs for characters beyond the first plane).
 void appendEscaped(std::string& out, std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
-    const uint32_t cp = nextCodePoint(text, i);
+    // A byte that begins no character stands for U+FFFD, the replacement character.
+    const char32_t decoded = utf8::decode(text, i);
+    const uint32_t cp = decoded >= utf8::kInvalid ? 0xFFFD : uint32_t(decoded);
     if (cp == '\\' || cp == '{' || cp == '}') {
       out += '\\';
       out += char(cp);
