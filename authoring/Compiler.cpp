@@ -16,7 +16,7 @@
 #include "authoring/Parser.h"
 #include "authoring/PlainText.h"
 #include "interpreter/Interpreter.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 namespace qm::authoring {
 

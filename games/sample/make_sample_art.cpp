@@ -9,7 +9,7 @@
 #include <string>
 
 #include "SampleArt.h"
-#include "testsupport/CompanionFiles.h"
+#include "authoring/CompanionFiles.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "tests/blackbox/PlayerProcess.h"
-#include "testsupport/CompanionFiles.h"
+#include "authoring/CompanionFiles.h"
 
 namespace qm::test {
 namespace {

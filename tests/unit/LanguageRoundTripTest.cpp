@@ -9,7 +9,7 @@
 #include <random>
 
 #include "testsupport/FuzzGame.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 #include "testsupport/RichGame.h"
 #include "testsupport/RoundTrip.h"
 

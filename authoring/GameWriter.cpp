@@ -1,4 +1,4 @@
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include "testsupport/CompanionFiles.h"
+#include "authoring/CompanionFiles.h"
 
 namespace qm::test {
 
