@@ -20,7 +20,7 @@
 #include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
 #include "support/Conversions.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "data/GameLoader.h"
 #include "interpreter/CommandTable.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 using namespace qm;
 using namespace qm::test;

@@ -34,7 +34,7 @@
 #include "sprites/QMSprite.h"
 #include "sprites/SpriteRendering.h"
 #include "tests/unit/ShellTestSupport.h"
-#include "testsupport/CompanionFiles.h"
+#include "authoring/CompanionFiles.h"
 
 using namespace qm;
 

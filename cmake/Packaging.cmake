@@ -10,7 +10,7 @@
 set(QM_PRIVATE_DIR lib/quillmark)
 
 install(TARGETS quillmark-player RUNTIME DESTINATION ${QM_PRIVATE_DIR}/bin)
-install(TARGETS qmdump RUNTIME DESTINATION bin)
+install(TARGETS qmc qmdump RUNTIME DESTINATION bin)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/Resources/ DESTINATION ${QM_PRIVATE_DIR}/Resources)
 
 # A relative link made in the build tree and installed as a link.
@@ -23,7 +23,16 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-player.desktop
         DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-player.svg
         DESTINATION share/icons/hicolor/scalable/apps)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/quillmark-player)
+# Highlighting of game sources in Kate, KWrite and Qt Creator (KSyntaxHighlighting).
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-game.xml
+        DESTINATION share/org.kde.syntax-highlighting/syntax)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/authoring.md
+        DESTINATION share/doc/quillmark-player)
+# The sample game's source with its pictures and sounds, a start for a game of one's own:
+# cp -r .../share/quillmark-player/sample mygame; quillmark-player --watch mygame/lantern.qms
+install(DIRECTORY ${CMAKE_BINARY_DIR}/games/sample/ DESTINATION share/quillmark-player/sample
+        PATTERN lantern.qms EXCLUDE)
+install(FILES ${CMAKE_SOURCE_DIR}/games/sample/lantern.qms DESTINATION share/quillmark-player/sample)
 # The sample game's replay: quillmark-player --headless --replay .../sample.replay --log -
 install(FILES ${CMAKE_SOURCE_DIR}/games/sample/sample.replay DESTINATION share/quillmark-player)
 
@@ -36,7 +45,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stand-alone player for Quillmark games, w
 set(CPACK_PACKAGE_DESCRIPTION
     "Plays games made with the Quillmark authoring system: cards with pictures, styled text,\
  buttons and click areas, sprites, sounds, menus and scripts. Comes with a small sample game\
- (run quillmark-player) and qmdump, which prints a game file as text.")
+ (run quillmark-player) and its source, qmc, which compiles games written in the Quillmark\
+ game language, and qmdump, which prints a game file as text or as source.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY quillmark-player)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

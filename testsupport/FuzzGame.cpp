@@ -692,6 +692,8 @@ std::vector<RecipeBuilder::Elem> argumentsFor(RecipeBuilder& r, std::string_view
       case '@': out.emplace_back(target); break;
       case 'a': out.emplace_back(array); break;
       case 'v':
+      case '#':
+      case '$':
       case 'r': out.push_back(RecipeBuilder::Elem::raw(1)); break;
       case 's': out.push_back(RecipeBuilder::Elem::raw(2)); break;
       default: break;
@@ -706,7 +708,7 @@ std::vector<RecipeBuilder::Ref> refsFor(std::string_view shape, RecipeBuilder::R
   std::vector<RecipeBuilder::Ref> out;
   for (char c : shape) {
     if (out.size() == 3) break;
-    if (c == 'n' || c == 'x' || c == 'r' || c == 'v') out.push_back(number);
+    if (c == 'n' || c == 'x' || c == 'r' || c == 'v' || c == '#' || c == '$') out.push_back(number);
     else if (c == 't') out.push_back(text);
     else if (c == 'a') out.push_back(array);
   }

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 namespace qm::test {
 

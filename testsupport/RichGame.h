@@ -3,7 +3,7 @@
 // golden text, the fuzz seed corpus and the loader benchmark's smaller cousin.
 #include <QString>
 
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 namespace qm::test {
 

@@ -56,6 +56,9 @@ const char* opSymbol(uint8_t op) {
   }
 }
 
+// Shape positions read as raw values rather than as operands.
+bool isRaw(char how) { return how == 'r' || how == '#' || how == '$'; }
+
 // The positions a command's or function's shape reads; a trailing "(...)" group repeats.
 class ShapePositions {
  public:
@@ -158,7 +161,7 @@ public:
     // Positions the shape reads raw (array indexes) are values, not operands.
     const ShapePositions shape(f ? f->shape : "");
     const auto element = [&](size_t k, uint32_t v) {
-      return shape.at(k, 'x') == 'r' ? "#" + std::to_string(v) : operand(v, depth + 1);
+      return isRaw(shape.at(k, 'x')) ? "#" + std::to_string(v) : operand(v, depth + 1);
     };
     if (arg >= g_.ParamType.size() || g_.ParamType[arg] != uint8_t(OperandKind::ArgumentList))
       return name + "(" + element(0, arg) + ")";
@@ -189,7 +192,9 @@ public:
     switch (how) {
     case 'v': return "num[" + std::to_string(v) + "]";
     case 's': return "script " + std::to_string(v);
-    case 'r': return "#" + std::to_string(v);
+    case 'r':
+    case '#':
+    case '$': return "#" + std::to_string(v);
     case '@': return "-> " + operand(v);
     default: return operand(v);
     }

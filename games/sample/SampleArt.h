@@ -2,10 +2,10 @@
 // The pictures and sounds of the sample game, drawn and synthesised in code so that the game has
 // no binary files in the source tree and rebuilds the same bytes every time.
 //
-// Everything here is only art: the game itself (cards, scripts, sprites, menus) is in
-// make_sample.cpp. Positions that the scripts need (the spots on the map, the bars of the
-// xylophone, where the sprites sit) are shared through the constants below, so that a click area
-// lies exactly over what the picture shows.
+// Everything here is only art: the game itself (cards, scripts, sprites, menus) is
+// games/sample/lantern.qms. Positions that the scripts need (the spots on the map, the bars of
+// the xylophone, where the sprites sit) are the constants below; lantern.qms writes the same
+// numbers, so that a click area lies exactly over what the picture shows.
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>

@@ -15,6 +15,7 @@ QString UsageText() {
       "Usage: quillmark-player [GAME_DIR] [--headless] [--replay FILE] [--log FILE]\n"
       "                        [--timeout SECONDS] [--trace] [--allow-files PATH]...\n"
       "                        [--allow-net] [--trust]\n"
+      "       quillmark-player --watch SOURCE [options]\n"
       "Plays the Quillmark game in GAME_DIR (default: the Resources folder beside the\n"
       "folder that holds the player).\n"
       "\n"
@@ -26,6 +27,8 @@ QString UsageText() {
       "  --allow-files PATH let the game's scripts use PATH (a file or folder) too\n"
       "  --allow-net        let the game listen and connect to other machines\n"
       "  --trust            let the game use every file and the network\n"
+      "  --watch SOURCE     compile SOURCE (the game language) and play it; compile and\n"
+      "                     restart the game on the same card whenever a file of it is saved\n"
       "  --help             show this help and exit\n"
       "  --version          show the version and exit\n"
       "\n"
@@ -87,6 +90,8 @@ ParsedOptions ParseOptions(const QStringList& args) {
       o.allowFiles << QFileInfo(path).absoluteFilePath();
     } else if (arg == "--replay") {
       if (!takeValue(o.replayFile)) return fail("--replay needs a file");
+    } else if (arg == "--watch") {
+      if (!takeValue(o.watchSource)) return fail("--watch needs a game's source file");
     } else if (arg == "--log") {
       if (!takeValue(o.logTarget)) return fail("--log needs a file (or - for standard output)");
     } else if (arg == "--timeout") {
@@ -105,6 +110,8 @@ ParsedOptions ParseOptions(const QStringList& args) {
       o.gameDir = arg;
     }
   }
+  if (!o.watchSource.isEmpty() && gameDirSeen)
+    return fail("--watch plays the game of its source: give no game folder with it");
   return result;
 }
 

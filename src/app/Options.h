@@ -16,6 +16,7 @@ struct Options {
   bool trace = false; // every command run is logged as {"ev":"cmd",...}
   QString replayFile;  // empty: no replay
   QString logTarget;   // empty: no log; "-" standard output
+  QString watchSource; // --watch: the game's source, compiled and played, again on every save
   std::optional<double> timeoutSeconds;
   bool help = false;
   bool version = false;

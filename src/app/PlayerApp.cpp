@@ -109,6 +109,16 @@ void PlayerApp::startUp() {
   }
 }
 
+void PlayerApp::Restart(const QString& resourcesFolder) {
+  const bool placed = window_ && window_->isVisible();
+  const QPoint where = placed ? window_->pos() : QPoint();
+  Shutdown();
+  folder_ = resourcesFolder;
+  replayRequested_ = false;
+  Open();
+  if (placed && window_) window_->move(where);
+}
+
 void PlayerApp::TimedOut(int status) {
   if (window_) {
     window_->SetRunning(false);

@@ -34,6 +34,10 @@ class PlayerApp {
   void TimedOut(int status);
   // SIGTERM, SIGINT or SIGHUP: the game ends as by its Quit item (the closing scripts run).
   void EndBySignal();
+  // Live editing: the game is taken down (its close scripts do not run) and the game in
+  // resourcesFolder started in its place, in the same spot on screen. The replay, if any, ends.
+  // Call it between events, when no script runs.
+  void Restart(const QString& resourcesFolder);
 
   GameWindow* window() const { return window_.get(); }
   // --trace: every command run goes to the log.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/LiveEdit.h"
 #include "app/Options.h"
 #include "app/PlayerApp.h"
 #include "app/QuitSignals.h"
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr int kBadArguments = 2;
+constexpr int kCompileErrors = 1;  // --watch: the source does not compile
 constexpr int kTimeoutStatus = 124;
 // A game stuck where no event is served (a script loop that never yields, a blocking wait)
 // cannot take the clean way out: the watchdog ends the process this long after the timeout.
@@ -150,13 +152,21 @@ int main(int argc, char** argv) {
     qm::InstallDialogs(std::move(dialogs));
   }
 
-  const QString folder = qm::ResourcesFolder(options, QCoreApplication::applicationDirPath());
-  // A headless run without a replay ends like one with an empty replay.
-  const bool endAfterStart = !options.replayFile.isEmpty() || options.headless;
+  std::unique_ptr<qm::LiveEdit> liveEdit;
+  QString folder = qm::ResourcesFolder(options, QCoreApplication::applicationDirPath());
+  if (!options.watchSource.isEmpty()) {
+    liveEdit = std::make_unique<qm::LiveEdit>(options.watchSource);
+    folder = liveEdit->firstBuild();
+    if (folder.isEmpty()) return kCompileErrors;
+  }
+  // A headless run without a replay ends like one with an empty replay (a watched one goes on
+  // until the game quits).
+  const bool endAfterStart = !options.replayFile.isEmpty() || (options.headless && !liveEdit);
   qm::PlayerApp player(folder, std::move(replay), scripted, endAfterStart);
   player.SetTrace(options.trace);
   player.SetGrants({options.allowFiles, options.allowNet, options.trust});
   QTimer::singleShot(0, &app, [&player] { player.Open(); });
+  if (liveEdit) liveEdit->watch(player);
 
   std::unique_ptr<Watchdog> watchdog;
   if (options.timeoutSeconds) {

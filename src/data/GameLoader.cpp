@@ -186,6 +186,7 @@ private:
     sprite->Name = in_.pstr();
     sprite->scrambled = in_.u8() != 0;
     const uint32_t key = in_.u16();
+    sprite->ScrambleKey = uint16_t(key);
     sprite->PictureFile = in_.pstr();
     const QString picturePath = childPath(folder_, sprite->PictureFile);
     if (!usable(picturePath))

@@ -51,7 +51,8 @@ enum class HandlerGroup : uint8_t {
 //   'x' operand whose kind decides        '@' assignment target
 //   'a' whole-array operand (kind 17 = number array, else text array; ParamValue = array)
 //   'v' raw NumberVariables index         's' raw script index
-//   'r' any other raw value (array index, operator, kind code, flag)
+//   '#' raw NumberArrays index            '$' raw StringArrays index
+//   'r' any other raw value (operator, kind code, flag)
 // '[' ']' mark optional trailing positions (only a reading aid: the exact counts that a command
 // tests are in its meaning). A final "(...)" group repeats for all remaining positions.
 //
@@ -61,8 +62,8 @@ enum class HandlerGroup : uint8_t {
   X(0, Nop, Nop, "", "no operation")                                                              \
   X(2, SetString, SetString, "@t", "assign text T1 to target 0")                                  \
   X(3, SetNumber, SetNumber, "@n", "assign number N1 to target 0")                                \
-  X(4, DimNumberArray, Array, "rn", "number array 0 becomes N1 zeros")                            \
-  X(5, AppendNumber, Array, "rn", "append N1 to number array 0")                                  \
+  X(4, DimNumberArray, Array, "#n", "number array 0 becomes N1 zeros")                            \
+  X(5, AppendNumber, Array, "#n", "append N1 to number array 0")                                  \
   X(6, ShowAbout, Flow, "", "show the about window")                                              \
   X(7, Speak, Flow, "t", "speak T0")                                                              \
   X(8, ClearText, Flow, "", "empty the game text field")                                          \
@@ -143,9 +144,9 @@ enum class HandlerGroup : uint8_t {
   X(78, TimerPeriod, Misc, "n", "master timer period becomes N0 ticks")                           \
   X(79, TimerStop, Misc, "", "stop the master timer and drop its script")                         \
   X(80, ExitFor, Misc, "", "leave the innermost FOR loop")                                        \
-  X(81, InsertNumber, Array, "rnn", "insert N2 into number array 0 as element N1")                \
+  X(81, InsertNumber, Array, "#nn", "insert N2 into number array 0 as element N1")                \
   X(82, Beep, Misc, "", "system beep")                                                            \
-  X(85, RemoveNumber, Array, "rn", "remove element N1 of number array 0")                         \
+  X(85, RemoveNumber, Array, "#n", "remove element N1 of number array 0")                         \
   X(86, For, For, "vnns", "FOR variable 0 from N1 to N2 (up or down), body script 3")             \
   X(88, If, If, "xrxrs[s]",                                                                       \
     "IF 0 operator 1 against 2 (kind 3: 0 numbers, 2 texts): THEN script 4 [ELSE script 5]")      \
@@ -163,17 +164,17 @@ enum class HandlerGroup : uint8_t {
   X(104, FillRoundRectCmd, Draw, "nnnnnn", "filled rounded rectangle, corner N4 by N5")           \
   X(105, RepaintCmd, Draw, "", "repaint the game window (needs no drawing context)")              \
   X(106, SocketWriteCmd, Socket, "nt", "write T1 to direct socket N0")                            \
-  X(107, DimStringArray, Array, "rn", "text array 0 becomes N1 empty texts")                      \
-  X(108, InsertString, Array, "rnt", "insert T2 into text array 0 as element N1")                 \
-  X(109, RemoveString, Array, "rn", "remove element N1 of text array 0")                          \
-  X(110, AppendString, Array, "rt", "append T1 to text array 0")                                  \
+  X(107, DimStringArray, Array, "$n", "text array 0 becomes N1 empty texts")                      \
+  X(108, InsertString, Array, "$nt", "insert T2 into text array 0 as element N1")                 \
+  X(109, RemoveString, Array, "$n", "remove element N1 of text array 0")                          \
+  X(110, AppendString, Array, "$t", "append T1 to text array 0")                                  \
   X(111, SocketGroupClose, Socket, "nn", "close the socket group of sockets N0 to N1")            \
   X(112, SetPixelCmd, Draw, "nn", "pixel N0, N1 takes the drawing colour")                        \
   X(113, SpriteSetTint, Sprite, "nnnnn[n]",                                                       \
     "tint sprite N0 with red, green, blue N1..N3 at strength N4 [no-repaint flag]")               \
   X(114, DrawPictureFileCmd, Draw, "tnn", "draw picture file T0 at N1, N2")                       \
-  X(115, ResizeNumberArray, Array, "rn", "number array 0 becomes N1 long, keeping elements")      \
-  X(116, ResizeStringArray, Array, "rn", "text array 0 becomes N1 long, keeping elements")        \
+  X(115, ResizeNumberArray, Array, "#n", "number array 0 becomes N1 long, keeping elements")      \
+  X(116, ResizeStringArray, Array, "$n", "text array 0 becomes N1 long, keeping elements")        \
   X(117, DrawSpritesCmd, Draw, "", "draw the live sprites on the drawing context now")            \
   X(118, SpriteSetRotation, Sprite, "nn[n]", "sprite N0 rotation N1 degrees [no-repaint flag]")   \
   X(119, SortArray, Array, "a", "sort the whole array 0 into ascending order")                    \

@@ -13,7 +13,7 @@ namespace qm {
 // position of the shape. A function reached in a form it does not serve yields 0 or "".
 enum class FunctionForm : uint8_t { None, Single, List, Both };
 
-// Shapes use the characters of the command table ('n', 't', 'a', 'r', ...); "" for no arguments.
+// Shapes use the characters of the command table ('n', 't', 'a', '#', ...); "" for no arguments.
 // '[' ']' mark optional positions (a reading aid; InStr's optional start comes first).
 
 // X(id, Name, "shape", "meaning"), ascending by ID.
@@ -78,12 +78,12 @@ enum class FunctionForm : uint8_t { None, Single, List, Both };
   X(25, Asc, Single, "t", "code of the first character")                                          \
   X(26, Cos, Single, "n", "cosine (radians)")                                                     \
   X(27, Ceil, Single, "n", "smallest integer not below")                                          \
-  X(28, NumberArrayCount, Single, "r", "element count of number array (raw index)")               \
+  X(28, NumberArrayCount, Single, "#", "element count of number array (raw index)")               \
   X(29, CountFields, List, "tt", "number of fields of text split at separator")                   \
   X(30, FileExists, Single, "t", "1 if the path names an existing item")                          \
   X(31, FileLength, Single, "t", "length of the file in bytes")                                   \
   X(32, Floor, Single, "n", "largest integer not above")                                          \
-  X(33, StringArrayCount, Single, "r", "element count of text array (raw index)")                 \
+  X(33, StringArrayCount, Single, "$", "element count of text array (raw index)")                 \
   X(34, Tan, Single, "n", "tangent (radians)")                                                    \
   X(35, Len, Single, "t", "number of characters")                                                 \
   X(36, InStr, List, "[n]tt", "1-based position of find in source [from start], case ignored")    \
@@ -91,7 +91,7 @@ enum class FunctionForm : uint8_t { None, Single, List, Both };
   X(38, SocketConnected, Single, "n", "1 if socket s is connected")                               \
   X(39, SocketExists, Single, "n", "1 if socket s exists")                                        \
   X(40, TextWidth, List, "ttn", "pixel width of text in font, size")                              \
-  X(41, AskChoice, List, "tr[n]", "choice prompt over text array (raw index) [default]")          \
+  X(41, AskChoice, List, "t$[n]", "choice prompt over text array (raw index) [default]")          \
   X(42, SpriteOpacityAt, List, "nnn", "opacity 0..100 of sprite n's mask at x, y")                \
   X(43, ASin, Single, "n", "arc sine (radians)")                                                  \
   X(44, ACos, Single, "n", "arc cosine (radians)")                                                \

@@ -83,9 +83,11 @@ class QMSprite {
   // Made by PrepareFade; used by painting only while it matches fade and the drawn picture.
   FadedPicture Faded;
 
-  // The companion file names the sprite was loaded from (for inspection tools).
+  // The companion file names the sprite was loaded from and its de-scrambling key as the file
+  // gives it, read even when the sprite is not scrambled (for inspection tools).
   std::string PictureFile;
   std::string MaskFile;
+  uint16_t ScrambleKey = 0;
 
   // ---- Operations ----
   std::string RawData(bool flag) const;

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "interpreter/CommandTable.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 #include "tests/blackbox/PlayerProcess.h"
 
 namespace qm::test {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "interpreter/CommandTable.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 #include "tests/blackbox/PlayerProcess.h"
 
 namespace qm::test {

@@ -19,7 +19,7 @@
 #include "platform/Confinement.h"
 #include "tests/blackbox/PlayerProcess.h"
 #include "tests/unit/NetTestPeer.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 namespace qm::test {
 namespace {

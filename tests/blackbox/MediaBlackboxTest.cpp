@@ -10,7 +10,7 @@
 #include "interpreter/FunctionTable.h"
 #include "tests/blackbox/PlayerProcess.h"
 #include "tests/unit/MovieFile.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 namespace qm::test {
 namespace {

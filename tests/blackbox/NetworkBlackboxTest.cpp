@@ -14,7 +14,7 @@
 #include "interpreter/FunctionTable.h"
 #include "tests/blackbox/PlayerProcess.h"
 #include "tests/unit/NetTestPeer.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 namespace qm::test {
 namespace {

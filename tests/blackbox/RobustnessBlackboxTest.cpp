@@ -15,7 +15,7 @@
 #include "interpreter/FunctionTable.h"
 #include "support/MemoryBudget.h"
 #include "tests/blackbox/PlayerProcess.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 namespace qm::test {
 namespace {

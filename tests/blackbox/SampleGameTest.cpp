@@ -2,6 +2,7 @@
 // by the real player binary through its own replay, as scripts/play --headless plays it.
 #include <gtest/gtest.h>
 #include <QByteArray>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -77,6 +78,17 @@ TEST(SampleGame, ReplayPlaysEveryCardToTheLastWithoutScriptErrors) {
                                 "sound: Bell",  // Island/Ring the bell
                                 "about"};
   EXPECT_EQ(seen, expected) << seen.join(" | ").toStdString();
+}
+
+// The game is compiled from games/sample/lantern.qms; its replay gives the log recorded when the
+// game was written in C++ with the game writer (the About text, which names the source, aside).
+TEST(SampleGame, ReplayGivesTheRecordedLog) {
+  const PlayerOutput r = runPlayer({QM_SAMPLE_GAME_DIR, "--headless", "--replay", QM_SAMPLE_REPLAY,
+                                    "--log", "-", "--timeout", "60"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  QFile golden(QM_TEST_DATA_DIR "/sample_game.log.jsonl");
+  ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+  EXPECT_EQ(r.out.toStdString(), golden.readAll().toStdString());
 }
 
 TEST(SampleGame, PlayerWithoutGameFolderOpensTheBundledGame) {

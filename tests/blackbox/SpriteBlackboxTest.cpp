@@ -12,7 +12,7 @@
 #include "interpreter/CommandTable.h"
 #include "interpreter/FunctionTable.h"
 #include "tests/blackbox/PlayerProcess.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 namespace qm::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "interpreter/CommandTable.h"
 #include "interpreter/FunctionTable.h"
 #include "tests/realx/RealDesktop.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 namespace qm::test {
 namespace {

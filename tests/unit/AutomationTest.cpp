@@ -68,6 +68,9 @@ TEST(AutomationOptions, CommandLines) {
       {{"--timeout", "0"}, false},
       {{"--timeout", "-1"}, false},
       {{"--headless=yes"}, false},
+      {{"--watch", "game.qms", "--headless"}, true},
+      {{"--watch"}, false},
+      {{"g", "--watch", "game.qms"}, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ParseOptions(c.args).error.isEmpty(), c.ok) << c.args.join(' ').toStdString();
@@ -83,6 +86,7 @@ TEST(AutomationOptions, CommandLines) {
   EXPECT_TRUE(o.nonInteractive());
   EXPECT_FALSE(ParseOptions({"g", "--log", "-"}).options.nonInteractive());
   EXPECT_TRUE(ParseOptions({"--replay", "r"}).options.nonInteractive());
+  EXPECT_EQ(ParseOptions({"--watch=lantern.qms"}).options.watchSource, "lantern.qms");
 }
 
 TEST(AutomationOptions, ResourcesFolder) {

@@ -106,7 +106,7 @@ TEST(CommandTable, NamesAreUniqueAndRoundTrip) {
       const std::size_t close = shape.find(')', i);
       if (close != shape.size() - 1 || close == i + 1)
         return ::testing::AssertionFailure() << "repeat group must be final and non-empty";
-    } else if (c != ')' && std::string_view("ntx@avsr").find(c) == std::string_view::npos) {
+    } else if (c != ')' && std::string_view("ntx@avsr#$").find(c) == std::string_view::npos) {
       return ::testing::AssertionFailure() << "bad character '" << c << "'";
     }
   }

@@ -8,7 +8,7 @@
 
 #include "data/GameLoader.h"
 #include "interpreter/CommandTable.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 #include "testsupport/RichGame.h"
 
 namespace qm {

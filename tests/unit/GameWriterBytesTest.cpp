@@ -11,8 +11,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "testsupport/CompanionFiles.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/CompanionFiles.h"
+#include "authoring/GameWriter.h"
 
 namespace qm::test {
 namespace {

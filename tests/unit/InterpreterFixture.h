@@ -14,7 +14,7 @@
 #include "data/GameLoader.h"
 #include "interpreter/Interpreter.h"
 #include "interpreter/ScriptHost.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 namespace qm::test {
 

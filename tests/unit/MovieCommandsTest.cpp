@@ -20,7 +20,7 @@
 #include "media/MovieCommands.h"
 #include "media/MoviePlayer.h"
 #include "support/Errors.h"
-#include "testsupport/CompanionFiles.h"
+#include "authoring/CompanionFiles.h"
 #include "tests/unit/MovieFile.h"
 
 namespace qm {

@@ -10,7 +10,7 @@
 #include "data/GameLoader.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/FunctionTable.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 #include "testsupport/RichGame.h"
 
 namespace qm {

@@ -15,7 +15,7 @@
 #include "platform/DialogSeam.h"
 #include "platform/QuitRequest.h"
 #include "platform/ScriptedDialogs.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 #include "window/GameWindow.h"
 
 namespace qm::test {

@@ -21,8 +21,8 @@
 #include "media/MixerAudio.h"
 #include "media/QMSound.h"
 #include "support/Errors.h"
-#include "testsupport/CompanionFiles.h"
-#include "testsupport/GameWriter.h"
+#include "authoring/CompanionFiles.h"
+#include "authoring/GameWriter.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "testsupport/GameWriter.h"
+#include "authoring/GameWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include "testsupport/CompanionFiles.h"
+#include "authoring/CompanionFiles.h"
 
 namespace qm::test {
 
@@ -246,14 +246,26 @@ uint32_t GameWriter::nameIndex(std::map<std::string, uint32_t>& names, const std
   return it->second;
 }
 
-Operand GameWriter::num(double v) {
+void GameWriter::setOperand(Operand o, uint8_t kind, uint32_t value, uint32_t ptr) {
+  params_.at(o.index) = {kind, value, ptr};
+}
+
+uint32_t GameWriter::addNumberLiteral(double v) {
   numberLiterals_.push_back(v);
-  return operand(OperandKind::NumLiteral, uint32_t(numberLiterals_.size() - 1));
+  return uint32_t(numberLiterals_.size() - 1);
+}
+
+uint32_t GameWriter::addTextLiteral(std::string s) {
+  stringLiterals_.push_back(std::move(s));
+  return uint32_t(stringLiterals_.size() - 1);
+}
+
+Operand GameWriter::num(double v) {
+  return operand(OperandKind::NumLiteral, addNumberLiteral(v));
 }
 
 Operand GameWriter::text(std::string s) {
-  stringLiterals_.push_back(std::move(s));
-  return operand(OperandKind::StrLiteral, uint32_t(stringLiterals_.size() - 1));
+  return operand(OperandKind::StrLiteral, addTextLiteral(std::move(s)));
 }
 
 uint32_t GameWriter::numVarIndex(const std::string& name) {
@@ -362,13 +374,17 @@ uint8_t GameWriter::opCode(char symbol) {
 
 Operand GameWriter::exprCodes(const std::vector<Operand>& terms,
                               const std::vector<uint8_t>& signs) {
+  return operand(OperandKind::MathExpression, addExpression(signs, indexes(terms)));
+}
+
+uint32_t GameWriter::addExpression(std::vector<uint8_t> signs, std::vector<uint32_t> terms) {
   // The record stores the operator count minus one in a byte, so 1 to 256 operators.
   if (signs.empty() || signs.size() > 256 || terms.size() != signs.size() + 1)
     throw std::invalid_argument(
         "GameWriter: an expression needs 1 to 256 operators and one "
         "term more than operators");
-  expressions_.push_back({signs, indexes(terms)});
-  return operand(OperandKind::MathExpression, uint32_t(expressions_.size() - 1));
+  expressions_.push_back({std::move(signs), std::move(terms)});
+  return uint32_t(expressions_.size() - 1);
 }
 
 Operand GameWriter::concat(const std::vector<Operand>& parts) {
@@ -736,6 +752,7 @@ std::string GameWriter::bytes() const {
                             : count16(textVars_.size(), "text variable count"));
   o.u16(stringArrayCount ? *stringArrayCount : count16(textArrays_.size(), "text array count"));
   o.bytes(trailer);
+  if (observer_) observer_(o.str());
   return std::move(o.str());
 }
 

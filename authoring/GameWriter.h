@@ -353,6 +353,15 @@ class GameWriter {
   }
   // A parameter list with raw elements, for lists commands or operands share.
   ListRef list(const std::vector<Elem>& elems);
+  ListRef rawList(std::vector<uint32_t> elems) { return ListRef{addList(std::move(elems))}; }
+
+  // ---- Pool entries without an operand, for a compiler that keeps its own operands ----
+  uint32_t addNumberLiteral(double v);
+  uint32_t addTextLiteral(std::string s);
+  // One to 256 operators and one term more (parameter indexes).
+  uint32_t addExpression(std::vector<uint8_t> signs, std::vector<uint32_t> terms);
+  // Replaces an operand made earlier (for operands that refer to themselves).
+  void setOperand(Operand o, uint8_t kind, uint32_t value, uint32_t ptr);
 
   // ---- Scripts: GameScripts(1) ... in creation order ----
   Script script();
@@ -403,6 +412,10 @@ class GameWriter {
   // ---- Output ----
   std::string settingsRecord() const;
   std::string bytes() const;
+  // Sees the bytes of every game written (the test program checks each one's round trip
+  // through the game language); nullptr for none.
+  using BytesObserver = void (*)(const std::string& bytes);
+  static void setBytesObserver(BytesObserver observer) { observer_ = observer; }
   // Writes quillmark.dat and the companion files into the folder (created if needed).
   void writeTo(const QString& folder) const;
 
@@ -461,6 +474,7 @@ class GameWriter {
   std::deque<Method> methods_;
   std::deque<MenuItem> menuItems_;
   std::vector<std::pair<QString, QByteArray>> files_;
+  static inline BytesObserver observer_ = nullptr;
 };
 
 }  // namespace qm::test

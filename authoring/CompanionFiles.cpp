@@ -1,4 +1,4 @@
-#include "testsupport/CompanionFiles.h"
+#include "authoring/CompanionFiles.h"
 
 #include <QBuffer>
 #include <QFile>
