@@ -220,6 +220,17 @@ class Comparer {
     push({Operand, x, y, {}, where});
   }
 
+  // A whole-array operand is read for its kind and array alone; its pointer means nothing.
+  void wholeArray(uint32_t x, uint32_t y, const std::string& where) {
+    const bool vx = x < ga_.ParamType.size(), vy = y < gb_.ParamType.size();
+    if (!vx || !vy) {
+      if (vx != vy || x != y) fail(where + ": operands " + std::to_string(x) + " and " + std::to_string(y));
+      return;
+    }
+    same(ga_.ParamType[x], gb_.ParamType[y], where + " array kind");
+    same(ga_.ParamValue[x], gb_.ParamValue[y], where + " array");
+  }
+
   void list(uint32_t x, uint32_t y, std::string r, const std::string& where) {
     const bool vx = x < ga_.ParameterLists.size(), vy = y < gb_.ParameterLists.size();
     if (!vx || !vy) {
@@ -285,6 +296,7 @@ class Comparer {
       const std::string w = it.where + " element " + std::to_string(i);
       if (r == 's') script(x[i], y[i], w);
       else if (raw(r)) same(x[i], y[i], w);
+      else if (r == 'a') wholeArray(x[i], y[i], w);
       else operand(x[i], y[i], w);
     }
   }

@@ -106,7 +106,8 @@ class PlayerProcess {
   // The exit status once the player has ended, or -1 (killed, crashed or still running after
   // the wait).
   int finish(int waitMs = 60000) {
-    if (!process_.waitForFinished(waitMs)) {
+    // waitForFinished is false for a player that an earlier wait already saw end.
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(waitMs)) {
       process_.kill();
       process_.waitForFinished();
       return -1;

@@ -81,7 +81,8 @@ TEST(SampleGame, ReplayPlaysEveryCardToTheLastWithoutScriptErrors) {
 }
 
 // The game is compiled from games/sample/lantern.qms; its replay gives the log recorded when the
-// game was written in C++ with the game writer (the About text, which names the source, aside).
+// game was written in C++ with the game writer (the About text, which names the source, aside),
+// with the text windows that the log now records.
 TEST(SampleGame, ReplayGivesTheRecordedLog) {
   const PlayerOutput r = runPlayer({QM_SAMPLE_GAME_DIR, "--headless", "--replay", QM_SAMPLE_REPLAY,
                                     "--log", "-", "--timeout", "60"});

@@ -296,7 +296,8 @@ d.flush()
 
   // The exit status once the player has ended by itself, or -1.
   int finish(int waitMs = 20000) {
-    if (!process_.waitForFinished(waitMs)) return -1;
+    // waitForFinished is false for a player that an earlier wait already saw end.
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(waitMs)) return -1;
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
   }
 

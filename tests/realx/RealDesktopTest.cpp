@@ -291,8 +291,8 @@ TEST(RealDesktop, SampleGameHarbourPlayedWithTheKeyboard) {
   ASSERT_TRUE(p.tap(QPoint(30, 262)));  // the waves: neither the gull nor the boat
 
   const auto turns = [](const QJsonObject& e) {
-    return e["ev"] == "cmd" && e["loc"] == "Card 4, Key Down Event" &&
-           e["name"] == "SpriteSetFlipX";
+    // The card's key script steers through the game's Steer method.
+    return e["ev"] == "cmd" && e["loc"] == "Steer Method" && e["name"] == "SpriteSetFlipX";
   };
   const auto horns = [](const QJsonObject& e) {
     return e["ev"] == "sound" && e["op"] == "play" && e["name"] == "Horn";
