@@ -1,5 +1,6 @@
 // Interpreter workloads: each is a game built with the game writer and loaded by the real reader;
-// only the script run is timed (best of several runs). One line per workload:
+// only the script run is timed (best of several runs). `--list` names the workloads; a name
+// runs only that one. One line per workload:
 //   NAME SECONDS RESULT
 // the same format as the Lua equivalents in bench/lua, so run_interpreter_bench.sh can put them
 // side by side.
@@ -188,10 +189,14 @@ int main(int argc, char** argv) {
   int runs = 3;
   const char* only = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
-    else
+    } else if (std::strcmp(argv[i], "--list") == 0) {
+      for (const Workload& wl : kWorkloads) std::printf("%s\n", wl.name);
+      return 0;
+    } else {
       only = argv[i];
+    }
   }
   for (const Workload& wl : kWorkloads) {
     if (only && std::strcmp(only, wl.name) != 0) continue;
