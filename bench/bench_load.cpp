@@ -71,6 +71,13 @@ int main(int argc, char** argv) {
     std::printf("%.3f\n", millis(t));
     return 0;
   }
+  // --write DIR: only write the game into DIR (for the start-up benchmark).
+  if (argc == 3 && QByteArray(argv[1]) == "--write") {
+    GameWriter w;
+    buildLargeGame(w);
+    w.writeTo(QString::fromLocal8Bit(argv[2]));
+    return 0;
+  }
   // --load DIR [N]: only load an existing game, N times (for profilers).
   if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "--load") {
     const int times = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
