@@ -34,7 +34,7 @@ for b in "$bench1" $bench2; do
 done
 lua=$(command -v lua5.4 || true)
 luajit=$(command -v luajit || true)
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 times=$(mktemp)
 trap 'rm -f "$times"' EXIT

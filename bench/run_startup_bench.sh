@@ -46,7 +46,7 @@ while [ $# -gt 0 ]; do
   set +f
   i=0
   floor_ms=
-  tail -n +2 "$work/$name.csv" | while IFS=, read -r command mean stddev median rest; do
+  tail -n +2 "$work/$name.csv" | while IFS=, read -r command mean _stddev median _rest; do
     label=floor
     [ $i -eq 1 ] && label=player
     [ $i -eq 2 ] && label=player2
