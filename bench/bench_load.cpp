@@ -1,11 +1,15 @@
 // Times loading a large writer-built game (about 1,000,000 parameters, 100,000 scripts, 20,000
 // text literals, 500 cards) next to reading the same file's bytes into memory.
-// Goal: loading within 3 times the plain read.
+// Goal: loading within 3 times the plain read. Both are timed twice: repeated in this process
+// (where the allocator hands back memory the previous round already touched) and each once in a
+// fresh process, as the player loads (every page written is new: page faults included).
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -51,13 +55,41 @@ double millis(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QGuiApplication app(argc, argv);
-  // --load DIR: only load an existing game (for profilers).
-  if (argc == 3 && QByteArray(argv[1]) == "--load") {
-    auto game = LoadGame(QString::fromLocal8Bit(argv[2]));
-    return game->globals.numcards == 500 ? 0 : 1;
+  // --cold-read DIR, --cold-load DIR: one read or one load in this fresh process, its time
+  // printed in milliseconds (the cold figures: every page the process writes is new to it).
+  if (argc == 3 && (QByteArray(argv[1]) == "--cold-read" || QByteArray(argv[1]) == "--cold-load")) {
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    QElapsedTimer t;
+    t.start();
+    if (QByteArray(argv[1]) == "--cold-read") {
+      QFile f(folder + "/quillmark.dat");
+      f.open(QIODevice::ReadOnly);
+      if (f.readAll().isEmpty()) return 1;
+    } else if (LoadGame(folder)->globals.numcards != 500) {
+      return 1;
+    }
+    std::printf("%.3f\n", millis(t));
+    return 0;
   }
+  // --write DIR: only write the game into DIR (for the start-up benchmark).
+  if (argc == 3 && QByteArray(argv[1]) == "--write") {
+    GameWriter w;
+    buildLargeGame(w);
+    w.writeTo(QString::fromLocal8Bit(argv[2]));
+    return 0;
+  }
+  // --load DIR [N]: only load an existing game, N times (for profilers).
+  if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "--load") {
+    const int times = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
+    for (int i = 0; i < times; ++i) {
+      auto game = LoadGame(QString::fromLocal8Bit(argv[2]));
+      if (game->globals.numcards != 500) return 1;
+    }
+    return 0;
+  }
+  // --keep: leave the game's folder in place (its path is printed) for --load.
   QTemporaryDir dir;
-  if (argc == 3 && QByteArray(argv[1]) == "--keep") dir.setAutoRemove(false);
+  if (argc == 2 && QByteArray(argv[1]) == "--keep") dir.setAutoRemove(false);
   {
     GameWriter w;
     buildLargeGame(w);
@@ -85,11 +117,26 @@ int main(int argc, char** argv) {
     loadTimes.push_back(millis(t));
     if (game->globals.numcards != 500) return 1;
   }
-  std::sort(readTimes.begin(), readTimes.end());
-  std::sort(loadTimes.begin(), loadTimes.end());
-  const double read = readTimes[runs / 2], load = loadTimes[runs / 2];
-  std::printf("plain read (median of %d): %8.2f ms\n", runs, read);
-  std::printf("load       (median of %d): %8.2f ms\n", runs, load);
-  std::printf("load / read: %.2f (goal: at most 3)\n", load / read);
+  // Cold: each read and each load in a fresh process of this program, alternating.
+  std::vector<double> coldReads, coldLoads;
+  for (int i = 0; i < runs; ++i) {
+    for (const char* mode : {"--cold-read", "--cold-load"}) {
+      QProcess p;
+      p.start(QCoreApplication::applicationFilePath(), {mode, dir.path()});
+      if (!p.waitForFinished(60000) || p.exitCode() != 0) return 1;
+      (mode[7] == 'r' ? coldReads : coldLoads).push_back(p.readAllStandardOutput().toDouble());
+    }
+  }
+  const auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double read = median(readTimes), load = median(loadTimes);
+  const double coldRead = median(coldReads), coldLoad = median(coldLoads);
+  std::printf("warm, repeated in one process (median of %d): read %7.2f ms, load %7.2f ms, "
+              "load / read %5.2f\n", runs, read, load, load / read);
+  std::printf("cold, each in a fresh process (median of %d): read %7.2f ms, load %7.2f ms, "
+              "load / read %5.2f\n", runs, coldRead, coldLoad, coldLoad / coldRead);
+  std::printf("goal: load within 3 times the plain read\n");
   return 0;
 }

@@ -13,8 +13,43 @@ namespace qm {
 
 namespace {
 
-
 std::string quotedName(const std::string& name) { return "\"" + name + "\"."; }
+
+// The parameter records, with both part widths fixed at compile time: the one loop over a
+// million records then has no width test in it.
+template <int V, int P>
+void decodeParameters(const uint8_t* run, GameGlobals& g) {
+  constexpr size_t stride = 1 + V + P;
+  const size_t n = g.ParamType.size();
+  uint8_t* type = g.ParamType.data();
+  uint32_t* value = g.ParamValue.data();
+  uint32_t* ptr = g.ParamPtr.data();
+  for (size_t i = 0; i < n; ++i, run += stride) {
+    type[i] = run[0];
+    value[i] = ByteReader::load(run + 1, V);
+    ptr[i] = ByteReader::load(run + 1 + V, P);
+  }
+}
+
+template <int V>
+void decodeParameters(const uint8_t* run, int pbytes, GameGlobals& g) {
+  switch (pbytes) {
+  case 1: decodeParameters<V, 1>(run, g); break;
+  case 2: decodeParameters<V, 2>(run, g); break;
+  case 4: decodeParameters<V, 4>(run, g); break;
+  default: decodeParameters<V, 0>(run, g); break;
+  }
+}
+
+// vbytes and pbytes are 0 (the part is absent), 1, 2 or 4; the pools are already sized.
+void decodeParameters(const uint8_t* run, int vbytes, int pbytes, GameGlobals& g) {
+  switch (vbytes) {
+  case 1: decodeParameters<1>(run, pbytes, g); break;
+  case 2: decodeParameters<2>(run, pbytes, g); break;
+  case 4: decodeParameters<4>(run, pbytes, g); break;
+  default: decodeParameters<0>(run, pbytes, g); break;
+  }
+}
 
 // The failure kind of an error nothing nearer handled, with what it was about.
 FatalLoadError unhandled(const std::exception& e, const char* place) {
@@ -132,11 +167,7 @@ public:
       g.ParamType.resize(p);
       g.ParamValue.resize(p);
       g.ParamPtr.resize(p);
-      for (uint32_t i = 0; i < p; ++i, run += stride) {
-        g.ParamType[i] = run[0];
-        g.ParamValue[i] = ByteReader::load(run + 1, vbytes);
-        g.ParamPtr[i] = ByteReader::load(run + 1 + vbytes, pbytes);
-      }
+      decodeParameters(run, vbytes, pbytes, g);
     }
     const int elementWidth = parameterIndexWidth(int64_t(g.ParamValue.size()) - 1);
 

@@ -2,6 +2,8 @@
 
 #include "data/ByteReader.h"
 
+#include <cstring>
+
 namespace qm {
 
 const char* operandKindName(uint8_t kind) {
@@ -26,20 +28,6 @@ int listIndexWidth(int64_t listUpperBound) {
   return 4;
 }
 
-namespace {
-
-// Offsets are recorded while the pools grow; the views are made once the pools stop moving.
-struct Extent {
-  size_t begin;
-  size_t size;
-};
-
-template <typename T>
-std::span<const T> viewOf(const std::vector<T>& pool, Extent e) {
-  return std::span<const T>(pool.data() + e.begin, e.size);
-}
-
-} // namespace
 
 // The element loops below decode from a pointer into a run whose length was checked once.
 
@@ -57,7 +45,7 @@ void loadRun(const uint8_t* p, int width, uint32_t* out, size_t n) {
   }
 }
 
-// Lists and scripts are read in two passes: the first checks the records and sums their sizes,
+// Lists, scripts and expressions are read in two passes: the first checks the records and sums their sizes,
 // so the pools are allocated once at their final size.
 
 void ImportParameterLists(ByteReader& in, uint32_t count, int elementWidth, int countWidth,
@@ -120,23 +108,29 @@ void ImportScripts(ByteReader& in, uint32_t count, int listWidth, ScriptStore& s
 void ImportMathExpressions(ByteReader& in, uint32_t count, int elementWidth, ScriptStore& store,
                            std::vector<QMMathExpression>& expressions) {
   in.needRecords(count, 2 + 2 * uint64_t(elementWidth));
-  std::vector<Extent> signExtents(count), termExtents(count);
+  // The byte is the upper bound of the signs; there is always one more term than signs.
+  const size_t start = in.position();
+  size_t totalSigns = 0;
   for (uint32_t k = 0; k < count; ++k) {
-    // The byte is the upper bound of the signs; there is always one more term than signs.
-    const uint32_t b = in.u8();
-    const uint8_t* signs = in.take(b + 1);
-    signExtents[k] = {store.signs.size(), b + 1};
-    store.signs.insert(store.signs.end(), signs, signs + b + 1);
-    const uint8_t* terms = in.take(size_t(b + 2) * size_t(elementWidth));
-    const size_t at = store.terms.size();
-    termExtents[k] = {at, b + 2};
-    store.terms.resize(at + b + 2);
-    loadRun(terms, elementWidth, store.terms.data() + at, b + 2);
+    const size_t b = in.u8();
+    in.take((b + 1) + (b + 2) * size_t(elementWidth));
+    totalSigns += b + 1;
   }
+  in.seek(start);
+
+  size_t signAt = store.signs.size(), termAt = store.terms.size();
+  store.signs.resize(signAt + totalSigns);
+  store.terms.resize(termAt + totalSigns + count);
   expressions.resize(count);
   for (uint32_t k = 0; k < count; ++k) {
-    expressions[k].signs = viewOf(store.signs, signExtents[k]);
-    expressions[k].vars = viewOf(store.terms, termExtents[k]);
+    const size_t b = in.u8();
+    const uint8_t* run = in.take((b + 1) + (b + 2) * size_t(elementWidth));
+    std::memcpy(store.signs.data() + signAt, run, b + 1);
+    loadRun(run + b + 1, elementWidth, store.terms.data() + termAt, b + 2);
+    expressions[k].signs = std::span<const uint8_t>(store.signs.data() + signAt, b + 1);
+    expressions[k].vars = std::span<const uint32_t>(store.terms.data() + termAt, b + 2);
+    signAt += b + 1;
+    termAt += b + 2;
   }
 }
 
