@@ -86,7 +86,7 @@ void PlayerApp::startUp() {
   try {
     game = LoadGame(folder_, hooks);
   } catch (const FatalLoadError& e) {
-    ReportFatal(e.message(), e.explanation());
+    ReportFatal(e.message(), e.explanation(), folder_);
     RequestQuit(kLoadFailureStatus);
     return;
   }
