@@ -95,6 +95,7 @@ void PlayerApp::startUp() {
   window_->interpreter().SetTrace(trace_);
 
   Log().start(window_->globals().thegamename, window_->globals().numcards);
+  if (started_) started_(folder_, window_->globals().thegamename);
   // The loaded game does not count against its scripts' budget.
   memory::StartBudget(memory::DefaultBudget());
   window_->RunGame();
