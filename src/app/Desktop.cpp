@@ -23,7 +23,8 @@ QString MissingDisplayMessage(bool headless) {
 }
 
 void SetApplicationIcon() {
-  QApplication::setWindowIcon(QIcon(":/quillmark-player/quillmark-player.png"));
+  // 128 pixels: Qt 6.4's X11 window drops a bigger icon without a word.
+  QApplication::setWindowIcon(QIcon(":/quillmark-player/quillmark-player-128.png"));
 }
 
 }  // namespace qm

@@ -173,8 +173,10 @@ TEST(Desktop, InstallPutsTheDesktopEntryTheGameTypeAndTheIconWhereDesktopsLook) 
                     .contains("application/x-quillmark-game:quillmark.dat"));
   }
 
-  const QImage icon(share.filePath("icons/hicolor/256x256/apps/quillmark-player.png"));
-  EXPECT_EQ(icon.size(), QSize(256, 256));
+  for (const int size : {128, 256}) {
+    const QImage icon(share.filePath(QString("icons/hicolor/%1x%1/apps/quillmark-player.png").arg(size)));
+    EXPECT_EQ(icon.size(), QSize(size, size));
+  }
   EXPECT_TRUE(QFile::exists(share.filePath("icons/hicolor/scalable/apps/quillmark-player.svg")));
 
   // The command the entry names runs from the prefix.
