@@ -23,6 +23,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-player.desktop
         DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-player.svg
         DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-player.png
+        DESTINATION share/icons/hicolor/256x256/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-player-128.png
+        DESTINATION share/icons/hicolor/128x128/apps RENAME quillmark-player.png)
+# The type of quillmark.dat, so that file managers open a game with the player. Debian's
+# shared-mime-info and desktop-file-utils triggers rebuild their caches when the package is
+# installed; a plain cmake --install may need update-mime-database <prefix>/share/mime.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-player-mime.xml
+        DESTINATION share/mime/packages RENAME quillmark-player.xml)
 # Highlighting of game sources in Kate, KWrite and Qt Creator (KSyntaxHighlighting).
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillmark-game.xml
         DESTINATION share/org.kde.syntax-highlighting/syntax)

@@ -161,7 +161,10 @@ public:
     // Positions the shape reads raw (array indexes) are values, not operands.
     const ShapePositions shape(f ? f->shape : "");
     const auto element = [&](size_t k, uint32_t v) {
-      return isRaw(shape.at(k, 'x')) ? "#" + std::to_string(v) : operand(v, depth + 1);
+      if (!isRaw(shape.at(k, 'x'))) return operand(v, depth + 1);
+      // Appended, not "#" + ...: GCC 12 at -O3 reports a false -Wrestrict for the latter.
+      std::string raw = "#";
+      return raw += std::to_string(v);
     };
     if (arg >= g_.ParamType.size() || g_.ParamType[arg] != uint8_t(OperandKind::ArgumentList))
       return name + "(" + element(0, arg) + ")";

@@ -14,10 +14,11 @@ QString UsageText() {
   return QStringLiteral(
       "Usage: quillmark-player [GAME_DIR] [--headless] [--replay FILE] [--log FILE]\n"
       "                        [--timeout SECONDS] [--trace] [--allow-files PATH]...\n"
-      "                        [--allow-net] [--trust]\n"
+      "                        [--allow-net] [--trust] [--choose]\n"
       "       quillmark-player --watch SOURCE [options]\n"
-      "Plays the Quillmark game in GAME_DIR (default: the Resources folder beside the\n"
-      "folder that holds the player).\n"
+      "Plays the Quillmark game in GAME_DIR (a folder or its quillmark.dat; default: the\n"
+      "Resources folder beside the folder that holds the player, or the game chooser\n"
+      "when there is no game there).\n"
       "\n"
       "  --headless         run without a window system; dialogs are answered at once\n"
       "  --replay FILE      play the input events in FILE; dialogs are answered at once\n"
@@ -27,6 +28,8 @@ QString UsageText() {
       "  --allow-files PATH let the game's scripts use PATH (a file or folder) too\n"
       "  --allow-net        let the game listen and connect to other machines\n"
       "  --trust            let the game use every file and the network\n"
+      "  --choose           without GAME_DIR, show the game chooser even where a game\n"
+      "                     is bundled\n"
       "  --watch SOURCE     compile SOURCE (the game language) and play it; compile and\n"
       "                     restart the game on the same card whenever a file of it is saved\n"
       "  --help             show this help and exit\n"
@@ -81,6 +84,9 @@ ParsedOptions ParseOptions(const QStringList& args) {
     } else if (arg == "--version") {
       if (!noValue()) return fail("--version takes no value");
       o.version = true;
+    } else if (arg == "--choose") {
+      if (!noValue()) return fail("--choose takes no value");
+      o.choose = true;
     } else if (arg == "--allow-net" || arg == "--trust") {
       if (!noValue()) return fail(arg + " takes no value");
       (arg == "--trust" ? o.trust : o.allowNet) = true;

@@ -1,7 +1,7 @@
 #pragma once
 // The command line:
 //   quillmark-player [GAME_DIR] [--headless] [--replay FILE] [--log FILE] [--timeout SECONDS]
-//                    [--trace] [--allow-files PATH]... [--allow-net] [--trust]
+//                    [--trace] [--allow-files PATH]... [--allow-net] [--trust] [--choose]
 // plus --help and --version. Without GAME_DIR the game is the one in the Resources folder
 // beside the folder that holds the executable.
 #include <QString>
@@ -18,6 +18,7 @@ struct Options {
   QString logTarget;   // empty: no log; "-" standard output
   QString watchSource; // --watch: the game's source, compiled and played, again on every save
   std::optional<double> timeoutSeconds;
+  bool choose = false;  // --choose: the game chooser when no GAME_DIR is given
   bool help = false;
   bool version = false;
   // Grants beyond the game's own files (docs/robustness.md): folders or files the game's

@@ -86,7 +86,7 @@ void PlayerApp::startUp() {
   try {
     game = LoadGame(folder_, hooks);
   } catch (const FatalLoadError& e) {
-    ReportFatal(e.message(), e.explanation());
+    ReportFatal(e.message(), e.explanation(), folder_);
     RequestQuit(kLoadFailureStatus);
     return;
   }
@@ -95,6 +95,7 @@ void PlayerApp::startUp() {
   window_->interpreter().SetTrace(trace_);
 
   Log().start(window_->globals().thegamename, window_->globals().numcards);
+  if (started_) started_(folder_, window_->globals().thegamename);
   // The loaded game does not count against its scripts' budget.
   memory::StartBudget(memory::DefaultBudget());
   window_->RunGame();

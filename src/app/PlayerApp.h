@@ -2,7 +2,9 @@
 // The application: its open handler loads the game, builds the game window and runs the game;
 // automation (replay, timeout) hangs off it.
 #include <QString>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/Replay.h"
@@ -44,6 +46,9 @@ class PlayerApp {
   void SetTrace(bool on) { trace_ = on; }
   // What the game may reach beyond its own files (--allow-files, --allow-net, --trust).
   void SetGrants(Confinement::Grants grants) { grants_ = std::move(grants); }
+  // Called once the game is loaded, as it starts (the recent games of the game chooser).
+  using StartedHook = std::function<void(const QString& folder, const std::string& name)>;
+  void SetStartedHook(StartedHook hook) { started_ = std::move(hook); }
 
  private:
   void startUp();
@@ -55,6 +60,7 @@ class PlayerApp {
   bool replayRequested_;
   bool trace_ = false;
   Confinement::Grants grants_;
+  StartedHook started_;
   std::unique_ptr<GameWindow> window_;
   std::unique_ptr<ReplayDriver> driver_;
 };

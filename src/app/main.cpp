@@ -14,10 +14,13 @@
 #include <mutex>
 #include <thread>
 
+#include "app/Desktop.h"
+#include "app/GameChooser.h"
 #include "app/LiveEdit.h"
 #include "app/Options.h"
 #include "app/PlayerApp.h"
 #include "app/QuitSignals.h"
+#include "app/RecentGames.h"
 #include "app/Replay.h"
 #include "media/MixerAudio.h"
 #include "media/SpeechQueue.h"
@@ -118,6 +121,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Instead of Qt's abort, which tells a person nothing useful.
+  if (const QString noDisplay = qm::MissingDisplayMessage(options.headless); !noDisplay.isEmpty()) {
+    print(stderr, noDisplay + "\n");
+    return kBadArguments;
+  }
+
   std::unique_ptr<QTemporaryDir> runtimeDir;
   if (options.headless) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -132,6 +141,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("quillmark-player");
   // Closing the game window ends the game through its own handler.
   QApplication::setQuitOnLastWindowClosed(false);
+  qm::SetApplicationIcon();
 
   if (!options.logTarget.isEmpty()) {
     QString error;
@@ -154,6 +164,13 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<qm::LiveEdit> liveEdit;
   QString folder = qm::ResourcesFolder(options, QCoreApplication::applicationDirPath());
+  if (!qm::ChooseGameIfWanted(options, folder, replay)) {
+    // The chooser was closed without a game: nothing was played.
+    qm::Log().quit(0);
+    qm::Log().close();
+    qm::InstallDialogs(nullptr);
+    return 0;
+  }
   if (!options.watchSource.isEmpty()) {
     liveEdit = std::make_unique<qm::LiveEdit>(options.watchSource);
     folder = liveEdit->firstBuild();
@@ -165,6 +182,11 @@ int main(int argc, char** argv) {
   qm::PlayerApp player(folder, std::move(replay), scripted, endAfterStart);
   player.SetTrace(options.trace);
   player.SetGrants({options.allowFiles, options.allowNet, options.trust});
+  // Games a person plays join the chooser's list; automation and live editing leave it alone.
+  if (!options.nonInteractive() && !liveEdit)
+    player.SetStartedHook([](const QString& played, const std::string& name) {
+      qm::RecentGames::Played(played, QString::fromStdString(name));
+    });
   QTimer::singleShot(0, &app, [&player] { player.Open(); });
   if (liveEdit) liveEdit->watch(player);
 

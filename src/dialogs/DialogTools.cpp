@@ -19,7 +19,7 @@ namespace {
 // Shows the alert through the seam and logs it under the given kind.
 std::string showAlert(std::string_view kind, const AlertRequest& request) {
   const std::string answer = Dialogs().alert(request);
-  Log().dialog(kind, request.message, request.explanation, answer);
+  Log().dialog(kind, request.message, request.explanation, answer, request.detail);
   ThrowIfQuitting();
   return answer;
 }
@@ -68,8 +68,11 @@ void Fatal(const std::string& message) {
   FatalVerbose(message, "");
 }
 
-void FatalVerbose(const std::string& message, const std::string& explanation) {
-  showAlert("fatal", makeAlert(AlertIcon::Caution, message, explanation, true));
+void FatalVerbose(const std::string& message, const std::string& explanation,
+                  const std::string& detail) {
+  AlertRequest alert = makeAlert(AlertIcon::Caution, message, explanation, true);
+  alert.detail = detail;
+  showAlert("fatal", alert);
 }
 
 std::string ExceptionMessage(const std::string& errorName, const std::string& place) {

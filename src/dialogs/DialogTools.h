@@ -23,7 +23,9 @@ void Caution(const std::string& message, bool beep);
 void CautionVerbose(const std::string& message, const std::string& explanation, bool beep);
 // Caution alerts with the alert sound; the caller ends the game or the program afterwards.
 void Fatal(const std::string& message);
-void FatalVerbose(const std::string& message, const std::string& explanation);
+// detail: a further line below the explanation, such as the folder a game was read from.
+void FatalVerbose(const std::string& message, const std::string& explanation,
+                  const std::string& detail = "");
 
 // The unexpected-error dialog for failures of the player's own handling code; the caller goes
 // on afterwards. The quit request is passed on (rethrown) instead.

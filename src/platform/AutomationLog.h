@@ -64,10 +64,15 @@ class AutomationLog {
     event("start", {{"game", game}, {"cards", cards}});
   }
   void card(int64_t number) { event("card", {{"card", number}}); }
+  // detail, when not empty, follows the explanation (the folder of a game that failed to load).
   void dialog(std::string_view kind, std::string_view message, std::string_view explanation,
-              std::string_view answer) {
-    event("dialog",
-          {{"kind", kind}, {"message", message}, {"explanation", explanation}, {"answer", answer}});
+              std::string_view answer, std::string_view detail = {}) {
+    if (detail.empty())
+      event("dialog", {{"kind", kind}, {"message", message}, {"explanation", explanation},
+                       {"answer", answer}});
+    else
+      event("dialog", {{"kind", kind}, {"message", message}, {"explanation", explanation},
+                       {"detail", detail}, {"answer", answer}});
   }
   // answer: the text, the 1-based choice, or null when cancelled.
   void prompt(std::string_view kind, std::string_view question, const JsonValue& answer) {

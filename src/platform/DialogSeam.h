@@ -20,6 +20,7 @@ struct AlertRequest {
   AlertIcon icon = AlertIcon::Note;
   std::string message;
   std::string explanation;
+  std::string detail;  // a further line below the explanation (the folder a game was read from)
   std::string okCaption = "OK";
   std::string cancelCaption;  // no button when empty
   std::string altCaption;     // no button when empty

@@ -31,7 +31,10 @@ std::string QtDialogs::alert(const AlertRequest& request) {
   box.setIcon(request.icon == AlertIcon::Note ? QMessageBox::Information : QMessageBox::Warning);
   box.setTextFormat(Qt::RichText);
   box.setText("<b>" + html(request.message) + "</b>");
-  if (!request.explanation.empty()) box.setInformativeText(html(request.explanation));
+  QString informative = html(request.explanation);
+  if (!request.detail.empty())
+    informative += (informative.isEmpty() ? "" : "<br><br>") + html(request.detail);
+  if (!informative.isEmpty()) box.setInformativeText(informative);
   QPushButton* ok =
       box.addButton(QString::fromStdString(request.okCaption), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);

@@ -88,6 +88,7 @@ TEST(BlackboxPlayer, MissingDataFileShowsTheFatalMessageAndExitsWithOne) {
                    {"kind", "fatal"},
                    {"message", "Can't find quillmark.dat."},
                    {"explanation", "Data may be missing or corrupted. This program must now quit."},
+                   {"detail", "Game folder: " + dir.path()},
                    {"answer", "OK"}}));
   EXPECT_EQ(events[1], QJsonObject({{"ev", "quit"}, {"status", 1}}));
 }

@@ -61,9 +61,10 @@ struct PlayerOutput {
 };
 
 inline PlayerOutput runPlayer(const QStringList& args, const QString& workDir = {},
-                              int waitMs = 90000) {
+                              int waitMs = 90000,
+                              const QProcessEnvironment& env = playerEnvironment()) {
   QProcess p;
-  p.setProcessEnvironment(playerEnvironment());
+  p.setProcessEnvironment(env);
   if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
   QElapsedTimer clock;
   clock.start();

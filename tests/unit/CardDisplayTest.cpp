@@ -163,7 +163,12 @@ TEST(CardChange, ButtonLayoutForEveryCount) {
     w.WindowSize = code;
     for (const int n : counts) {
       Card& c = w.addCard();
-      for (int i = 0; i < n; ++i) c.addButton("B" + std::to_string(i + 1));
+      for (int i = 0; i < n; ++i) {
+        // Appended, not "B" + ...: GCC 12 at -O3 reports a false -Wrestrict for the latter.
+        std::string caption = "B";
+        caption += std::to_string(i + 1);
+        c.addButton(caption);
+      }
     }
     StartedGame game;
     GameWindow* win = game.start(w);

@@ -36,7 +36,9 @@ TEST(ShellStartup, MissingDataFileIsFatalAndQuitsWithStatusOne) {
                                     {"kind", "fatal"},
                                     {"message", "Can't find quillmark.dat."},
                                     {"explanation", kLoadExplanation},
+                                    {"detail", "Game folder: " + empty.path()},
                                     {"answer", "OK"}}));
+  EXPECT_EQ(dialogs->alerts[0].detail, "Game folder: " + empty.path().toStdString());
 }
 
 TEST(ShellStartup, MissingSpriteFileIsFatalAfterTheWindowExists) {
