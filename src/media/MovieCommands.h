@@ -3,7 +3,7 @@
 // handler hands them over with a context that evaluates the command's parameters on demand, so
 // the evaluation order, the running checks and the messages are all decided here.
 //
-// Wiring (Interpreter::Execute_MovieCommands): a context over the command's list whose Number(k)
+// Wiring (commands::movieCommand): a context over the command's list whose Number(k)
 // is NewMath(At(list, k)), Text(k) NewProcessString(At(list, k)), Count() the list's size,
 // Running()/ClearRunning() the interpreter's Running flag, Report(message)
 // ShowError(location, 0, message), ResourcesFolder() the game's resources folder and

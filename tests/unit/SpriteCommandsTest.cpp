@@ -83,8 +83,31 @@ class SpriteCommandsTest : public ::testing::Test {
   FakeParams run(Cmd code, std::vector<Value> values, std::optional<size_t> stopAt = {}) {
     FakeParams p(std::move(values));
     p.stopAt = stopAt;
-    RunSpriteCommand(uint16_t(code), p, target);
+    spriteFunction(code)(p, target);
     return p;
+  }
+  // The function the command's row leads to.
+  static SpriteCommandFunction& spriteFunction(Cmd code) {
+    switch (code) {
+      case Cmd::SpriteCreate: return SpriteCreate;
+      case Cmd::SpriteReplace: return SpriteReplace;
+      case Cmd::SpriteMoveTo: return SpriteMoveTo;
+      case Cmd::SpriteMoveBy: return SpriteMoveBy;
+      case Cmd::SpriteSetFade: return SpriteSetFade;
+      case Cmd::SpriteSetTilesX: return SpriteSetTilesX;
+      case Cmd::SpriteSetTilesY: return SpriteSetTilesY;
+      case Cmd::SpriteSetScaleX: return SpriteSetScaleX;
+      case Cmd::SpriteSetScaleY: return SpriteSetScaleY;
+      case Cmd::SpriteSetScale: return SpriteSetScale;
+      case Cmd::SpriteSetFlipX: return SpriteSetFlipX;
+      case Cmd::SpriteSetFlipY: return SpriteSetFlipY;
+      case Cmd::SpriteSetRotation: return SpriteSetRotation;
+      case Cmd::SpriteDelete: return SpriteDelete;
+      case Cmd::SpriteHide: return SpriteHide;
+      case Cmd::SpriteShow: return SpriteShow;
+      case Cmd::SpriteSetTint: return SpriteSetTint;
+      default: throw std::logic_error("not a sprite command");
+    }
   }
   QMSprite& sprite(int64_t n) {
     QMSprite* s = live.At(n);
