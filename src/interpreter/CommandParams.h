@@ -34,7 +34,7 @@ class CommandParams {
 
   // ---- The latching readers ----
   double number(size_t k) {
-    if (stopped_) return 0;
+    if (stillStopped()) return 0;
     const double v = Number(k);
     stopped_ = !Running();
     return v;
@@ -42,7 +42,7 @@ class CommandParams {
   // number(k) truncated toward zero.
   int64_t integer(size_t k) { return truncToInt64(number(k)); }
   std::string text(size_t k) {
-    if (stopped_) return {};
+    if (stillStopped()) return {};
     std::string s = Text(k);
     stopped_ = !Running();
     return s;
@@ -51,6 +51,9 @@ class CommandParams {
   bool stopped() const { return stopped_; }
 
  private:
+  // A game never runs again once stopped; an object reused for another command (tests reuse
+  // theirs) reads again once it does.
+  bool stillStopped() const { return stopped_ && !Running(); }
   bool stopped_ = false;
 };
 

@@ -104,13 +104,13 @@ enum class CommandFamily : uint8_t {
   X(48, SetFileCreator, FieldButtonFile, setFileCreator, "tt", "file T0 gets creator code T1")     \
   X(49, Return, Return, returnFromScript, "[x]",                                                   \
     "leave the script; returns operand 0 when it is the only one")                                 \
-  X(50, SocketCreate, Socket, socketCommand, "n[n]",                                               \
+  X(50, SocketCreate, Socket, socketCreate, "n[n]",                                                \
     "new socket N0; direct when exactly two and N1 = 1")                                           \
-  X(51, SocketConnectCmd, Socket, socketCommand, "ntn", "connect socket N0 to host T1, port N2")   \
-  X(52, SocketSendCommand, Socket, socketCommand, "ntt",                                           \
+  X(51, SocketConnectCmd, Socket, socketConnect, "ntn", "connect socket N0 to host T1, port N2")   \
+  X(52, SocketSendCommand, Socket, socketSendCommand, "ntt",                                       \
     "send command T1 with data T2 on socket N0")                                                   \
-  X(53, SocketClose, Socket, socketCommand, "n", "close socket N0, keeping its number")            \
-  X(54, SocketFree, Socket, socketCommand, "n", "close socket N0 and free its number")             \
+  X(53, SocketClose, Socket, socketClose, "n", "close socket N0, keeping its number")              \
+  X(54, SocketFree, Socket, socketFree, "n", "close socket N0 and free its number")                \
   X(55, SpriteCreate, Sprite, spriteCreate, "nt[nnnn]",                                            \
     "sprite N0 from library sprite T1; cut-out N2..N5 when exactly six")                           \
   X(56, SpriteReplace, Sprite, spriteReplace, "nt[n[nnn[n]]]",                                     \
@@ -138,12 +138,12 @@ enum class CommandFamily : uint8_t {
   X(67, SpriteDelete, Sprite, spriteDelete, "n[n]", "delete sprite N0 [no-repaint flag]")          \
   X(68, SpriteHide, Sprite, spriteHide, "n[n]", "hide sprite N0 [no-repaint flag]")                \
   X(69, SpriteShow, Sprite, spriteShow, "n[n]", "show sprite N0 [no-repaint flag]")                \
-  X(70, MovieOpen, Movie, movieCommand, "ntnnn[nn]",                                               \
+  X(70, MovieOpen, Movie, movieOpen, "ntnnn[nn]",                                                  \
     "load movie T1 at top N2, left N3; five: controller N4; else width, height, controller")       \
-  X(71, MoviePlay, Movie, movieCommand, "n", "show and play movie N0")                             \
-  X(72, MovieStop, Movie, movieCommand, "n", "stop and hide movie N0")                             \
-  X(73, MovieUnload, Movie, movieCommand, "n", "hide, stop and unload movie N0")                   \
-  X(74, MovieToggleLoop, Movie, movieCommand, "n", "toggle looping of movie N0")                   \
+  X(71, MoviePlay, Movie, moviePlay, "n", "show and play movie N0")                                \
+  X(72, MovieStop, Movie, movieStop, "n", "stop and hide movie N0")                                \
+  X(73, MovieUnload, Movie, movieUnload, "n", "hide, stop and unload movie N0")                    \
+  X(74, MovieToggleLoop, Movie, movieToggleLoop, "n", "toggle looping of movie N0")                \
   X(75, SetNumberVariable, Assign, setNumberVariable, "vn", "number variable 0 = N1")              \
   X(76, TimerOff, Misc, timerOff, "", "stop the master timer")                                     \
   X(77, TimerOn, Misc, timerOn, "", "start the master timer repeating")                            \
@@ -159,35 +159,35 @@ enum class CommandFamily : uint8_t {
   X(90, If2, If, ifThen, "xrxrs[s]", "second code of IF; behaves exactly as code 88")              \
   X(91, TimerScriptCmd, Misc, timerScript, "ns",                                                   \
     "run script 1 every N0 ticks on the master timer")                                             \
-  X(95, DrawOvalCmd, Draw, drawCommand, "nnnn", "outline ellipse in x, y, width, height")          \
-  X(96, SetColorCmd, Draw, drawCommand, "nnn", "drawing colour becomes red, green, blue")          \
-  X(97, SetPenSizeCmd, Draw, drawCommand, "nn", "pen becomes width N0, height N1")                 \
-  X(98, FillOvalCmd, Draw, drawCommand, "nnnn", "filled ellipse in x, y, width, height")           \
-  X(99, DrawRectCmd, Draw, drawCommand, "nnnn", "rectangle outline x, y, width, height")           \
-  X(100, FillRectCmd, Draw, drawCommand, "nnnn", "filled rectangle x, y, width, height")           \
-  X(101, DrawLineCmd, Draw, drawCommand, "nnnn", "line from N0, N1 to N2, N3")                     \
-  X(102, DrawTextCmd, Draw, drawCommand, "tnntn", "draw text T0 at N1, N2 in font T3, size N4")    \
-  X(103, DrawRoundRectCmd, Draw, drawCommand, "nnnnnn",                                            \
+  X(95, DrawOvalCmd, Draw, drawOval, "nnnn", "outline ellipse in x, y, width, height")             \
+  X(96, SetColorCmd, Draw, setColor, "nnn", "drawing colour becomes red, green, blue")             \
+  X(97, SetPenSizeCmd, Draw, setPenSize, "nn", "pen becomes width N0, height N1")                  \
+  X(98, FillOvalCmd, Draw, fillOval, "nnnn", "filled ellipse in x, y, width, height")              \
+  X(99, DrawRectCmd, Draw, drawRect, "nnnn", "rectangle outline x, y, width, height")              \
+  X(100, FillRectCmd, Draw, fillRect, "nnnn", "filled rectangle x, y, width, height")              \
+  X(101, DrawLineCmd, Draw, drawLine, "nnnn", "line from N0, N1 to N2, N3")                        \
+  X(102, DrawTextCmd, Draw, drawText, "tnntn", "draw text T0 at N1, N2 in font T3, size N4")       \
+  X(103, DrawRoundRectCmd, Draw, drawRoundRect, "nnnnnn",                                          \
     "rounded rectangle outline, corner N4 by N5")                                                  \
-  X(104, FillRoundRectCmd, Draw, drawCommand, "nnnnnn",                                            \
+  X(104, FillRoundRectCmd, Draw, fillRoundRect, "nnnnnn",                                          \
     "filled rounded rectangle, corner N4 by N5")                                                   \
-  X(105, RepaintCmd, Draw, drawCommand, "", "repaint the game window (needs no drawing context)")  \
-  X(106, SocketWriteCmd, Socket, socketCommand, "nt", "write T1 to direct socket N0")              \
+  X(105, RepaintCmd, Draw, repaint, "", "repaint the game window (needs no drawing context)")      \
+  X(106, SocketWriteCmd, Socket, socketWrite, "nt", "write T1 to direct socket N0")                \
   X(107, DimStringArray, Array, dimStringArray, "$n", "text array 0 becomes N1 empty texts")       \
   X(108, InsertString, Array, insertString, "$nt", "insert T2 into text array 0 as element N1")    \
   X(109, RemoveString, Array, removeString, "$n", "remove element N1 of text array 0")             \
   X(110, AppendString, Array, appendString, "$t", "append T1 to text array 0")                     \
   X(111, SocketGroupClose, Socket, socketGroupClose, "nn",                                         \
     "close the socket group of sockets N0 to N1")                                                  \
-  X(112, SetPixelCmd, Draw, drawCommand, "nn", "pixel N0, N1 takes the drawing colour")            \
+  X(112, SetPixelCmd, Draw, setPixel, "nn", "pixel N0, N1 takes the drawing colour")               \
   X(113, SpriteSetTint, Sprite, spriteSetTint, "nnnnn[n]",                                         \
     "tint sprite N0 with red, green, blue N1..N3 at strength N4 [no-repaint flag]")                \
-  X(114, DrawPictureFileCmd, Draw, drawCommand, "tnn", "draw picture file T0 at N1, N2")           \
+  X(114, DrawPictureFileCmd, Draw, drawPictureFile, "tnn", "draw picture file T0 at N1, N2")       \
   X(115, ResizeNumberArray, Array, resizeNumberArray, "#n",                                        \
     "number array 0 becomes N1 long, keeping elements")                                            \
   X(116, ResizeStringArray, Array, resizeStringArray, "$n",                                        \
     "text array 0 becomes N1 long, keeping elements")                                              \
-  X(117, DrawSpritesCmd, Draw, drawCommand, "",                                                    \
+  X(117, DrawSpritesCmd, Draw, drawSprites, "",                                                    \
     "draw the live sprites on the drawing context now")                                            \
   X(118, SpriteSetRotation, Sprite, spriteSetRotation, "nn[n]",                                    \
     "sprite N0 rotation N1 degrees [no-repaint flag]")                                             \

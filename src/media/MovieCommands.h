@@ -31,17 +31,10 @@ class MovieCommandContext : public CommandParams {
   virtual bool MayUseFile(const QString& /*path*/) { return true; }
 };
 
-enum MovieCommandCode : int64_t {
-  kMovieOpen = 70,
-  kMoviePlay = 71,
-  kMovieStop = 72,
-  kMovieUnload = 73,
-  kMovieToggleLoop = 74,
-};
-
-// Runs one movie command; codes outside 70 to 74 do nothing.
-void ExecuteMovieCommand(int64_t code, MovieCommandContext& context, MoviePlayer& movie,
-                         const MediaLogSink& log = {});
+// One function per movie command, named as the command.
+using MovieCommandFunction = void(MovieCommandContext& context, MoviePlayer& movie,
+                                  const MediaLogSink& log);
+MovieCommandFunction MovieOpen, MoviePlay, MovieStop, MovieUnload, MovieToggleLoop;
 
 // The movie file for a name: in the resources folder, else by the path rule; empty when
 // neither exists.

@@ -62,29 +62,104 @@ void onSprites(CommandArgs& a, SpriteCommandFunction& command) {
   if (SpriteCommandTarget* target = a.in.host().SpriteTarget()) command(a, *target);
 }
 
+void onDrawing(CommandArgs& a, DrawCommandFunction& command) {
+  if (DrawCommandTarget* target = a.in.host().DrawTarget()) command(a, a.graphics, *target);
+}
+
+void onMovie(CommandArgs& a, MovieCommandFunction& command) {
+  if (MoviePlayer* movie = a.in.host().Movie()) {
+    MovieArgs params(a);
+    command(params, *movie, AutomationLogSink());
+  }
+}
+
+void onNetwork(CommandArgs& a, NetScript::SocketCommandFunction& command) {
+  if (GameNetwork* network = a.in.host().Network()) command(a, *network);
+}
+
 }  // namespace
 
 namespace commands {
 
-void socketCommand(CommandArgs& a) {
-  if (GameNetwork* network = a.in.host().Network())
-    NetScript::Execute_SocketCommands(a.code, a, *network);
+void socketCreate(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketCreate);
 }
-
+void socketConnect(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketConnectCmd);
+}
+void socketSendCommand(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketSendCommand);
+}
+void socketClose(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketClose);
+}
+void socketFree(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketFree);
+}
+void socketWrite(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketWriteCmd);
+}
 void socketGroupClose(CommandArgs& a) {
-  socketCommand(a);
+  onNetwork(a, NetScript::SocketGroupClose);
 }
 
-void movieCommand(CommandArgs& a) {
-  if (MoviePlayer* movie = a.in.host().Movie()) {
-    MovieArgs params(a);
-    ExecuteMovieCommand(a.code, params, *movie, AutomationLogSink());
-  }
+void movieOpen(CommandArgs& a) {
+  onMovie(a, MovieOpen);
+}
+void moviePlay(CommandArgs& a) {
+  onMovie(a, MoviePlay);
+}
+void movieStop(CommandArgs& a) {
+  onMovie(a, MovieStop);
+}
+void movieUnload(CommandArgs& a) {
+  onMovie(a, MovieUnload);
+}
+void movieToggleLoop(CommandArgs& a) {
+  onMovie(a, MovieToggleLoop);
 }
 
-void drawCommand(CommandArgs& a) {
-  if (DrawCommandTarget* target = a.in.host().DrawTarget())
-    RunDrawCommand(a.code, a, a.graphics, *target);
+void drawOval(CommandArgs& a) {
+  onDrawing(a, DrawOvalCmd);
+}
+void setColor(CommandArgs& a) {
+  onDrawing(a, SetColorCmd);
+}
+void setPenSize(CommandArgs& a) {
+  onDrawing(a, SetPenSizeCmd);
+}
+void fillOval(CommandArgs& a) {
+  onDrawing(a, FillOvalCmd);
+}
+void drawRect(CommandArgs& a) {
+  onDrawing(a, DrawRectCmd);
+}
+void fillRect(CommandArgs& a) {
+  onDrawing(a, FillRectCmd);
+}
+void drawLine(CommandArgs& a) {
+  onDrawing(a, DrawLineCmd);
+}
+void drawText(CommandArgs& a) {
+  onDrawing(a, DrawTextCmd);
+}
+void drawRoundRect(CommandArgs& a) {
+  onDrawing(a, DrawRoundRectCmd);
+}
+void fillRoundRect(CommandArgs& a) {
+  onDrawing(a, FillRoundRectCmd);
+}
+void repaint(CommandArgs& a) {
+  onDrawing(a, RepaintCmd);
+}
+void setPixel(CommandArgs& a) {
+  onDrawing(a, SetPixelCmd);
+}
+void drawPictureFile(CommandArgs& a) {
+  onDrawing(a, DrawPictureFileCmd);
+}
+void drawSprites(CommandArgs& a) {
+  onDrawing(a, DrawSpritesCmd);
 }
 
 void spriteCreate(CommandArgs& a) {
