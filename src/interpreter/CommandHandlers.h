@@ -13,16 +13,16 @@ namespace qm {
 
 // One command being run: its parameter list read through CommandParams (on demand, latching
 // "stopped"), the interpreter, the running script's location and drawing context, and the
-// completion the handler chooses.
+// completion the handler chooses. Made on the stack for every command: it holds references
+// only, so the hot path allocates nothing.
 class CommandArgs final : public CommandParams {
  public:
   using List = Interpreter::List;
-  CommandArgs(Interpreter& in, uint16_t code, List list, const std::string& location,
-              QPainter* graphics, ScriptResult& result)
-      : in(in), code(code), list(list), location(location), graphics(graphics), result_(result) {}
+  CommandArgs(Interpreter& in, List list, const std::string& location, QPainter* graphics,
+              ScriptResult& result)
+      : in(in), list(list), location(location), graphics(graphics), result_(result) {}
 
   Interpreter& in;
-  const uint16_t code;
   const List list;
   const std::string& location;
   QPainter* const graphics;
@@ -44,13 +44,9 @@ class CommandArgs final : public CommandParams {
     result_ = std::move(value);
     completion_ = Completion::Return;
   }
-  // What the command leaves for the loop: its explicit completion, else Stopped when a read
-  // found the game stopped.
-  Completion completion() const {
-    return completion_ != Completion::Normal ? completion_
-           : stopped()                       ? Completion::Stopped
-                                             : Completion::Normal;
-  }
+  // What the command leaves for the loop. A stop needs no word of its own: the loop reads the
+  // running flag before the next command.
+  Completion completion() const { return completion_; }
 
  private:
   ScriptResult& result_;

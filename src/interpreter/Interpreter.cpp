@@ -179,9 +179,6 @@ ScriptResult Interpreter::runBlock(uint32_t scriptIndex, const std::string& loca
   return result;
 }
 
-// The shared flags, tested before every command. They are not per run: a yield or a dialog
-// inside a command may run other scripts that stop the game or set them.
-//
 // The exit marker exists because a RETURN without a value has no value to travel up with: it
 // names its script's location in DeathLoc, and the first enclosing level of that location (the
 // nested blocks of a script share its location) to start another command clears it and ends.
@@ -200,17 +197,28 @@ Completion Interpreter::runCommands(std::span<const CommandRec> commands,
                                     const std::string& location, QPainter* graphics,
                                     ScriptResult& result) {
   for (const CommandRec& command : commands) {
-    if (const Completion c = flagsBeforeCommand(location); c != Completion::Normal) return c;
+    if (anyFlagUp()) [[unlikely]] {
+      if (const Completion c = flagsBeforeCommand(location); c != Completion::Normal) return c;
+    }
     if (watch_) [[unlikely]]
       watchCommand(location, command.code);
     if (!command.listFound) [[unlikely]]
       throwIndexFailure(command.listIndex, g_.ParameterLists.size());
-    // The assignment fast path comes first, as in the dispatch order of the command list.
+    // The assignments, the commonest commands, are run in line before the table's lookup, as
+    // the dispatch order of the command list has them; their handlers do the same.
+    const List list = command.list;
     if (command.code == static_cast<uint16_t>(Cmd::SetNumberVariable)) {
-      const List list = command.list;
       const uint32_t var = At(list, 0);
       const double x = NewMath(At(list, 1));
       fastAt(g_.NumberVariables, var) = x;
+      continue;
+    }
+    if (command.code == static_cast<uint16_t>(Cmd::SetString)) {
+      NewSetStringVariable(At(list, 0), At(list, 1));
+      continue;
+    }
+    if (command.code == static_cast<uint16_t>(Cmd::SetNumber)) {
+      NewSetVariable(At(list, 0), At(list, 1));
       continue;
     }
     if (const Completion c = runCommand(command.code, command.list, location, graphics, result);
@@ -227,7 +235,7 @@ Completion Interpreter::runCommand(uint16_t code, List list, const std::string& 
     callMethodCommand(code, list, graphics);
     return Completion::Normal;
   }
-  CommandArgs args(*this, code, list, location, graphics, result);
+  CommandArgs args(*this, list, location, graphics, result);
   handler(args);
   return args.completion();
 }

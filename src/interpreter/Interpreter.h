@@ -194,7 +194,10 @@ class Interpreter {
   // Every command but the fast path: one lookup in the command table, or a method call.
   [[gnu::noinline]] Completion runCommand(uint16_t code, List list, const std::string& location,
                                           QPainter* graphics, ScriptResult& result);
-  // What the shared flags say before the next command of a run of location (see the .cpp).
+  // Whether any shared flag is up; they are not per run: a yield or a dialog inside a command
+  // may run other scripts that stop the game or set them.
+  bool anyFlagUp() const { return StopFOR || !Running || !DeathLoc.empty(); }
+  // What the flags say before the next command of a run of location (see the .cpp).
   Completion flagsBeforeCommand(const std::string& location);
   void callMethodCommand(uint16_t code, List list, QPainter* graphics);
   void watchCommand(const std::string& location, uint16_t code);

@@ -41,7 +41,7 @@ void setNumber(CommandArgs& a) {
   a.in.NewSetVariable(a.raw(0), a.raw(1));
 }
 
-// The loop runs this code on its fast path; the handler is the same assignment.
+// The loop runs the three assignments in line; their handlers are the same assignments.
 void setNumberVariable(CommandArgs& a) {
   const uint32_t var = a.raw(0);
   const double x = a.Number(1);
