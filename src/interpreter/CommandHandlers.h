@@ -38,9 +38,11 @@ class CommandArgs final : public CommandParams {
   // Entry k itself (a raw index, operator or kind code).
   uint32_t raw(size_t k) const { return Interpreter::At(list, k); }
 
+  // Where a value the run returns goes.
+  ScriptResult& result() { return result_; }
   // Ends the run with a completion other than Normal; Return with a value sets it first.
   void complete(Completion c) { completion_ = c; }
-  void completeWith(ScriptResult value) {
+  void completeWith(ScriptResult&& value) {
     result_ = std::move(value);
     completion_ = Completion::Return;
   }

@@ -204,8 +204,9 @@ Completion Interpreter::runCommands(std::span<const CommandRec> commands,
       watchCommand(location, command.code);
     if (!command.listFound) [[unlikely]]
       throwIndexFailure(command.listIndex, g_.ParameterLists.size());
-    // The assignments, the commonest commands, are run in line before the table's lookup, as
-    // the dispatch order of the command list has them; their handlers do the same.
+    // The loop's own commands, the assignments (the commonest commands) and RETURN, are run in
+    // line before the table's lookup, as the dispatch order of the command list has them; their
+    // handlers do the same.
     const List list = command.list;
     if (command.code == static_cast<uint16_t>(Cmd::SetNumberVariable)) {
       const uint32_t var = At(list, 0);
@@ -221,11 +222,25 @@ Completion Interpreter::runCommands(std::span<const CommandRec> commands,
       NewSetVariable(At(list, 0), At(list, 1));
       continue;
     }
+    if (command.code == static_cast<uint16_t>(Cmd::Return)) {
+      ReturnFromScript(list, location, result);
+      return Completion::Return;
+    }
     if (const Completion c = runCommand(command.code, command.list, location, graphics, result);
         c != Completion::Normal)
       return c;
   }
   return Completion::Normal;
+}
+
+void Interpreter::ReturnFromScript(List list, const std::string& location, ScriptResult& result) {
+  DeathLoc = location;
+  if (list.size() != 1) return;
+  const uint32_t p = list[0];
+  if (operand(p).kind < static_cast<uint8_t>(OperandKind::ArgumentList))
+    result = ScriptResult::ofNumber(NewMath(p));
+  else
+    result = ScriptResult::ofText(NewProcessString(p));
 }
 
 Completion Interpreter::runCommand(uint16_t code, List list, const std::string& location,

@@ -121,6 +121,10 @@ class Interpreter {
   bool FileNumFn(uint32_t id, uint32_t argument, double& out);
   bool FileStrFn(uint32_t id, uint32_t argument, std::string& out);
 
+  // RETURN: sets the exit marker to location, and result to the value when exactly one is
+  // given (a number for number operands, else a text).
+  void ReturnFromScript(List list, const std::string& location, ScriptResult& result);
+
   // ---- Blocks and operands for the command handlers (interpreter/CommandHandlers.h) ----
   // A nested block (THEN, ELSE, a case, a loop body) of the run under way. It runs under that
   // run's location, so it needs neither a location swap nor a failure boundary of its own: a

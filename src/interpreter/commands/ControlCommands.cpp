@@ -48,17 +48,10 @@ void setNumberVariable(CommandArgs& a) {
   fastAt(a.in.globals().NumberVariables, var) = x;
 }
 
+// The loop runs RETURN in line; the handler is the same.
 void returnFromScript(CommandArgs& a) {
-  a.in.DeathLoc = a.location;
-  if (a.Count() != 1) {
-    a.complete(Completion::Return);
-    return;
-  }
-  const uint32_t p = a.raw(0);
-  if (a.in.operandKind(p) < static_cast<uint8_t>(OperandKind::ArgumentList))
-    a.completeWith(ScriptResult::ofNumber(a.in.NewMath(p)));
-  else
-    a.completeWith(ScriptResult::ofText(a.in.NewProcessString(p)));
+  a.in.ReturnFromScript(a.list, a.location, a.result());
+  a.complete(Completion::Return);
 }
 
 void ifThen(CommandArgs& a) {
