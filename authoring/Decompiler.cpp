@@ -173,7 +173,7 @@ class Decompiler {
     }
     const CommandInfo* c = findCommand(code);
     if (!c) return std::string(count, 'r');
-    if (c->group == HandlerGroup::Select) {
+    if (c->family == CommandFamily::Select) {
       // Selector, kind, then value and script pairs; an even upper bound ends in the default.
       std::string out;
       for (size_t i = 0; i < count; ++i) {

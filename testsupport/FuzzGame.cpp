@@ -804,7 +804,7 @@ std::vector<std::pair<std::string, std::string>> gameSeedRecipes() {
   functionSeed("text-functions-args", true, true, strFunctionsWithParams());
 
   // Every command of a handler family, with arguments by its shape.
-  const auto commandSeed = [&](const char* name, std::initializer_list<HandlerGroup> groups) {
+  const auto commandSeed = [&](const char* name, std::initializer_list<CommandFamily> families) {
     RecipeBuilder r;
     const auto number = r.num(2);
     const auto text = r.text("seed.txt");
@@ -814,16 +814,16 @@ std::vector<std::pair<std::string, std::string>> gameSeedRecipes() {
     r.newScript();
     for (const CommandInfo& c : allCommands()) {
       bool wanted = false;
-      for (HandlerGroup g : groups) wanted = wanted || c.group == g;
+      for (CommandFamily f : families) wanted = wanted || c.family == f;
       if (!wanted || c.code > 255) continue;
       r.cmd(uint8_t(c.code), argumentsFor(r, c.shape, number, text, target, array));
     }
     seeds.emplace_back(name, r.bytes());
   };
-  commandSeed("commands-flow", {HandlerGroup::Flow, HandlerGroup::Misc, HandlerGroup::Array});
-  commandSeed("commands-file", {HandlerGroup::File});
-  commandSeed("commands-sprite", {HandlerGroup::Sprite, HandlerGroup::Draw});
-  commandSeed("commands-net-movie", {HandlerGroup::Socket, HandlerGroup::Movie});
+  commandSeed("commands-flow", {CommandFamily::Flow, CommandFamily::Misc, CommandFamily::Array});
+  commandSeed("commands-file", {CommandFamily::FieldButtonFile});
+  commandSeed("commands-sprite", {CommandFamily::Sprite, CommandFamily::Draw});
+  commandSeed("commands-net-movie", {CommandFamily::Socket, CommandFamily::Movie});
   return seeds;
 }
 

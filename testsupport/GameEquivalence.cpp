@@ -263,7 +263,7 @@ class Comparer {
     }
     const CommandInfo* c = findCommand(code);
     if (!c) return std::string(count, 'r');
-    if (c->group == HandlerGroup::Select) {
+    if (c->family == CommandFamily::Select) {
       std::string out;
       for (size_t i = 0; i < count; ++i)
         out += i == 0 ? 'x' : i == 1 ? 'r' : (i % 2 == 1 || i + 1 == count) ? 's' : 'x';

@@ -224,12 +224,12 @@ public:
     if (items.empty()) return head;
 
     const ShapePositions shape(info ? info->shape : "");
-    if (info && info->group == HandlerGroup::If && items.size() >= 5) return ifCommand(head, items);
+    if (info && info->family == CommandFamily::If && items.size() >= 5) return ifCommand(head, items);
     std::string r = head;
     for (size_t i = 0; i < items.size(); ++i) {
       char h = shape.at(i, 'r');
       // SELECT's default case: a script index in the last, even position.
-      if (info && info->group == HandlerGroup::Select && i >= 2 && i + 1 == items.size() &&
+      if (info && info->family == CommandFamily::Select && i >= 2 && i + 1 == items.size() &&
           i % 2 == 0)
         h = 's';
       r += (i ? ", " : " ") + element(h, items[i]);

@@ -2,11 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
-#include <QPushButton>
 
 #include "data/ByteReader.h"
-#include "platform/QtText.h"
 #include "support/Checked.h"
 #include "support/Conversions.h"
 #include "support/FilePaths.h"
@@ -71,17 +68,6 @@ void QMButton::ImportFromString(const std::string& record) {
   SoundWaitFinished = NthBit(flags2, 1);
   soundlooping = NthBit(flags2, 2);
   if (NthBit(flags2, 4)) PlaySound = in.pstr();
-}
-
-void QMButton::PosessPushButton(QPushButton& button) const {
-  button.setEnabled(Enabled);
-  button.setVisible(showsCaption() && Visible);
-  QFont f = button.font();
-  f.setBold(Bold);
-  f.setUnderline(Underline);
-  f.setItalic(Italic);
-  button.setFont(f);
-  button.setText(captionText(Caption));
 }
 
 void QMClickArea::ImportFromString(const std::string& record) {

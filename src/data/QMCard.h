@@ -12,8 +12,6 @@
 
 #include "data/GameGlobals.h"
 
-class QPushButton;
-
 namespace qm {
 
 struct QMButton {
@@ -35,7 +33,6 @@ struct QMButton {
   void ImportFromString(const std::string& record);
   // A caption that is empty or a single blank hides the button.
   bool showsCaption() const { return !(Caption.empty() || Caption == " "); }
-  void PosessPushButton(QPushButton& button) const;
 };
 
 struct QMClickArea {

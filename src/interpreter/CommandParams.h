@@ -1,12 +1,17 @@
 #pragma once
-// What a command handler of a subsystem (sprites, draw commands, the movie, sockets) needs of
-// the interpreter: its parameters, evaluated on demand in the order the handler asks for them,
-// the game's running flag, and the script error report. The interpreter implements it over a
-// command's parameter list (NewMath, NewProcessString, Running, ShowError with the script's
-// location); tests implement it over plain values and record the order of evaluation.
+// The one way command handlers read their parameters: evaluated on demand, in the order the
+// handler asks for them, with "stopped" latched. A handler reads what it needs with number(),
+// integer() and text(); once an evaluation leaves the game stopped (an error was reported, so
+// Running is false) every later read gives 0 or "" without evaluating anything, and the handler
+// tests stopped() once before it acts.
+//
+// The interpreter implements it over a command's parameter list (CommandArgs); tests implement
+// it over plain values and record the order of evaluation.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "interpreter/Numbers.h"
 
 namespace qm {
 
@@ -15,8 +20,9 @@ class CommandParams {
   virtual ~CommandParams() = default;
   // The number of entries in the list (1 for a function's single-argument form).
   virtual size_t Count() const = 0;
-  // Entry k evaluated as a number / as a text. An entry beyond the list throws
-  // OutOfBoundsException (the dispatcher reports it).
+  // Entry k evaluated as a number / as a text, unconditionally. An entry beyond the list throws
+  // OutOfBoundsException (the dispatcher reports it). Handlers use the latching readers below;
+  // these are for the few evaluations that are not followed by a running check.
   virtual double Number(size_t k) = 0;
   virtual std::string Text(size_t k) = 0;
   // The game's running flag; false once any error has been reported.
@@ -25,6 +31,30 @@ class CommandParams {
   // ScriptLocation first. May throw (the game ends).
   virtual void ReportError(const std::string& message, bool markExit) = 0;
   void Report(const std::string& message) { ReportError(message, false); }
+
+  // ---- The latching readers ----
+  double number(size_t k) {
+    if (stillStopped()) return 0;
+    const double v = Number(k);
+    stopped_ = !Running();
+    return v;
+  }
+  // number(k) truncated toward zero.
+  int64_t integer(size_t k) { return truncToInt64(number(k)); }
+  std::string text(size_t k) {
+    if (stillStopped()) return {};
+    std::string s = Text(k);
+    stopped_ = !Running();
+    return s;
+  }
+  // True once a read found the game stopped.
+  bool stopped() const { return stopped_; }
+
+ private:
+  // A game never runs again once stopped; an object reused for another command (tests reuse
+  // theirs) reads again once it does.
+  bool stillStopped() const { return stopped_ && !Running(); }
+  bool stopped_ = false;
 };
 
 }  // namespace qm

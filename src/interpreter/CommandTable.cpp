@@ -8,8 +8,8 @@ namespace qm {
 namespace {
 
 constexpr CommandInfo kCommands[] = {
-#define QM_COMMAND_INFO(code, name, group, shape, meaning) \
-  {code, #name, HandlerGroup::group, shape, meaning},
+#define QM_COMMAND_INFO(code, name, family, handler, shape, meaning) \
+  {code, #name, CommandFamily::family, shape, meaning},
     QM_COMMAND_LIST(QM_COMMAND_INFO)
 #undef QM_COMMAND_INFO
 };
@@ -46,26 +46,26 @@ const CommandInfo* findCommandByName(std::string_view name) {
   return nullptr;
 }
 
-std::span<const CommandInfo> allCommands() { return kCommands; }
+std::span<const CommandInfo> allCommands() {
+  return kCommands;
+}
 
-const char* handlerGroupName(HandlerGroup group) {
-  switch (group) {
-    case HandlerGroup::Nop: return "Nop";
-    case HandlerGroup::SetNumberVariable: return "SetNumberVariable";
-    case HandlerGroup::SetString: return "SetString";
-    case HandlerGroup::SetNumber: return "SetNumber";
-    case HandlerGroup::Return: return "Return";
-    case HandlerGroup::Array: return "Array";
-    case HandlerGroup::Flow: return "Flow";
-    case HandlerGroup::File: return "File";
-    case HandlerGroup::Socket: return "Socket";
-    case HandlerGroup::Sprite: return "Sprite";
-    case HandlerGroup::Movie: return "Movie";
-    case HandlerGroup::Misc: return "Misc";
-    case HandlerGroup::Draw: return "Draw";
-    case HandlerGroup::For: return "For";
-    case HandlerGroup::Select: return "Select";
-    case HandlerGroup::If: return "If";
+const char* commandFamilyName(CommandFamily family) {
+  switch (family) {
+    case CommandFamily::Nop: return "Nop";
+    case CommandFamily::Assign: return "Assign";
+    case CommandFamily::Return: return "Return";
+    case CommandFamily::Array: return "Array";
+    case CommandFamily::Flow: return "Flow";
+    case CommandFamily::FieldButtonFile: return "FieldButtonFile";
+    case CommandFamily::Socket: return "Socket";
+    case CommandFamily::Sprite: return "Sprite";
+    case CommandFamily::Movie: return "Movie";
+    case CommandFamily::Misc: return "Misc";
+    case CommandFamily::Draw: return "Draw";
+    case CommandFamily::For: return "For";
+    case CommandFamily::Select: return "Select";
+    case CommandFamily::If: return "If";
   }
   return "?";
 }

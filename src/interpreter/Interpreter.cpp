@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
+#include "interpreter/CommandHandlers.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/NestingGuard.h"
-#include "interpreter/Numbers.h"
 #include "interpreter/ScriptHost.h"
 #include "interpreter/TextCompare.h"
 #include "support/Conversions.h"
@@ -20,47 +19,17 @@ namespace {
 
 const std::string kNoLocation;
 
-// Handler group of every code below the method codes, from the command list. Codes without a
-// command fall to the method call like the codes above them (with a negative method index).
-constexpr uint8_t kMethodCall = 0xFF;
-constexpr auto kGroupByCode = [] {
-  std::array<uint8_t, kFirstMethodCode> groups{};
-  groups.fill(kMethodCall);
-#define QM_COMMAND_GROUP(code, name, group, shape, meaning) \
-  groups[code] = static_cast<uint8_t>(HandlerGroup::group);
-  QM_COMMAND_LIST(QM_COMMAND_GROUP)
-#undef QM_COMMAND_GROUP
-  return groups;
+// The handler of every code below the method codes, from the command list. Codes without a
+// command (null) fall to the method call like the codes above them (with a negative method
+// index).
+constexpr auto kHandlerByCode = [] {
+  std::array<CommandHandler, kFirstMethodCode> handlers{};
+#define QM_COMMAND_HANDLER(code, name, family, handler, shape, meaning) \
+  handlers[code] = &commands::handler;
+  QM_COMMAND_LIST(QM_COMMAND_HANDLER)
+#undef QM_COMMAND_HANDLER
+  return handlers;
 }();
-
-// The start-up check of the command list, done by the compiler: every listed code routes to a
-// group the dispatch switch below handles (the switch has no default, so -Wswitch refuses an
-// unhandled group), and no listed code is mistaken for a method call.
-constexpr bool everyCommandRouted() {
-  for (int code = 0; code < kFirstMethodCode; ++code) {
-    const uint8_t g = kGroupByCode[code];
-    if (g != kMethodCall && g > static_cast<uint8_t>(HandlerGroup::If)) return false;
-  }
-#define QM_COMMAND_CHECK(code, name, group, shape, meaning) \
-  if (kGroupByCode[code] == kMethodCall) return false;
-  QM_COMMAND_LIST(QM_COMMAND_CHECK)
-#undef QM_COMMAND_CHECK
-  return true;
-}
-static_assert(everyCommandRouted(), "a command code has no handler group");
-
-bool numbersCompare(uint32_t op, double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return false;  // operator 1 included
-  switch (op) {
-    case 1: return a != b;
-    case 2: return a == b;
-    case 3: return a > b;
-    case 4: return a < b;
-    case 5: return a >= b;
-    case 6: return a <= b;
-    default: return false;
-  }
-}
 
 void appendJsonString(std::string& out, std::string_view s) {
   static const char kHex[] = "0123456789abcdef";
@@ -82,6 +51,10 @@ void appendJsonString(std::string& out, std::string_view s) {
 }
 
 }  // namespace
+
+CommandHandler commandHandler(uint16_t code) {
+  return code < kFirstMethodCode ? kHandlerByCode[code] : nullptr;
+}
 
 double ScriptResult::toNumber() const {
   switch (kind) {
@@ -206,121 +179,80 @@ ScriptResult Interpreter::runBlock(uint32_t scriptIndex, const std::string& loca
   return result;
 }
 
-void Interpreter::runCommands(std::span<const CommandRec> commands, const std::string& location,
-                              QPainter* graphics, ScriptResult& result) {
+// The exit marker exists because a RETURN without a value has no value to travel up with: it
+// names its script's location in DeathLoc, and the first enclosing level of that location (the
+// nested blocks of a script share its location) to start another command clears it and ends.
+// The comparison ignores case, as every text comparison of the interpreter does.
+Completion Interpreter::flagsBeforeCommand(const std::string& location) {
+  if (StopFOR) return Completion::ExitFor;
+  if (!Running) return Completion::Stopped;
+  if (!DeathLoc.empty() && textEqualsIgnoreCase(DeathLoc, location)) {
+    DeathLoc.clear();
+    return Completion::Return;
+  }
+  return Completion::Normal;
+}
+
+Completion Interpreter::runCommands(std::span<const CommandRec> commands,
+                                    const std::string& location, QPainter* graphics,
+                                    ScriptResult& result) {
   for (const CommandRec& command : commands) {
-    if (StopFOR || !Running) return;
-    if (!DeathLoc.empty() && textEqualsIgnoreCase(DeathLoc, location)) {
-      DeathLoc.clear();
-      return;
+    if (anyFlagUp()) [[unlikely]] {
+      if (const Completion c = flagsBeforeCommand(location); c != Completion::Normal) return c;
     }
     if (watch_) [[unlikely]]
       watchCommand(location, command.code);
     if (!command.listFound) [[unlikely]]
       throwIndexFailure(command.listIndex, g_.ParameterLists.size());
-    // The assignment fast path comes first, as in the dispatch order of the command list.
+    // The loop's own commands, the assignments (the commonest commands) and RETURN, are run in
+    // line before the table's lookup, as the dispatch order of the command list has them; their
+    // handlers do the same.
+    const List list = command.list;
     if (command.code == static_cast<uint16_t>(Cmd::SetNumberVariable)) {
-      const List list = command.list;
       const uint32_t var = At(list, 0);
       const double x = NewMath(At(list, 1));
       fastAt(g_.NumberVariables, var) = x;
       continue;
     }
-    if (runCommand(command.code, command.list, location, graphics, result)) return;
+    if (command.code == static_cast<uint16_t>(Cmd::SetString)) {
+      NewSetStringVariable(At(list, 0), At(list, 1));
+      continue;
+    }
+    if (command.code == static_cast<uint16_t>(Cmd::SetNumber)) {
+      NewSetVariable(At(list, 0), At(list, 1));
+      continue;
+    }
+    if (command.code == static_cast<uint16_t>(Cmd::Return)) {
+      ReturnFromScript(list, location, result);
+      return Completion::Return;
+    }
+    if (const Completion c = runCommand(command.code, command.list, location, graphics, result);
+        c != Completion::Normal)
+      return c;
   }
+  return Completion::Normal;
 }
 
-bool Interpreter::runCommand(uint16_t code, List list, const std::string& location,
-                             QPainter* graphics, ScriptResult& result) {
-  const uint8_t group = code < kFirstMethodCode ? kGroupByCode[code] : kMethodCall;
-  if (group == kMethodCall) {
-    callMethodCommand(code, list, graphics);
-    return false;
-  }
-  // A value from a nested block is passed up and ends this run too.
-  const auto passUp = [&result](ScriptResult&& r) {
-    if (!r.hasValue()) return false;
-    result = std::move(r);
-    return true;
-  };
-  switch (static_cast<HandlerGroup>(group)) {
-    case HandlerGroup::Nop: return false;
-    case HandlerGroup::SetNumberVariable: return false;  // taken by the caller
-    case HandlerGroup::SetString: NewSetStringVariable(At(list, 0), At(list, 1)); return false;
-    case HandlerGroup::SetNumber: NewSetVariable(At(list, 0), At(list, 1)); return false;
-    case HandlerGroup::Return: result = doReturn(list, location); return true;
-    case HandlerGroup::Array: Execute_ArrayCommands(code, list, location); return false;
-    case HandlerGroup::Flow: Execute_6to25(code, list, location); return false;
-    case HandlerGroup::File: Execute_28to48(code, list, location); return false;
-    case HandlerGroup::Socket: Execute_SocketCommands(code, list, location); return false;
-    case HandlerGroup::Sprite: Execute_SpriteCommands(code, list, location); return false;
-    case HandlerGroup::Movie: Execute_MovieCommands(code, list, location); return false;
-    case HandlerGroup::Misc: Execute_MiscCommands(code, list, location); return false;
-    case HandlerGroup::Draw: Execute_DrawCommands(code, list, location, graphics); return false;
-    case HandlerGroup::For: return passUp(Execute_FORStatement(list, location, graphics));
-    case HandlerGroup::Select: return passUp(doSelect(list, location, graphics));
-    case HandlerGroup::If: return passUp(doIf(list, location, graphics));
-  }
-  return false;
-}
-
-ScriptResult Interpreter::doReturn(List list, const std::string& location) {
+void Interpreter::ReturnFromScript(List list, const std::string& location, ScriptResult& result) {
   DeathLoc = location;
-  if (list.size() != 1) return {};
+  if (list.size() != 1) return;
   const uint32_t p = list[0];
   if (operand(p).kind < static_cast<uint8_t>(OperandKind::ArgumentList))
-    return ScriptResult::ofNumber(NewMath(p));
-  return ScriptResult::ofText(NewProcessString(p));
-}
-
-ScriptResult Interpreter::doIf(List list, const std::string& location, QPainter* graphics) {
-  const uint32_t op = At(list, 1);
-  const uint32_t kind = At(list, 3);
-  bool holds = false;
-  if (kind == 0) {
-    const double a = NewMath(At(list, 0));
-    if (!Running) return {};
-    const double b = NewMath(At(list, 2));
-    if (!Running) return {};
-    holds = numbersCompare(op, a, b);
-  } else if (kind == 2 && (op == 1 || op == 2)) {
-    const std::string a = NewProcessString(At(list, 0));
-    const std::string b = NewProcessString(At(list, 2));
-    if (!Running) return {};
-    holds = textEqualsIgnoreCase(a, b) == (op == 2);
-  }
-  // Texts with an ordering operator, and unknown kinds, compare nothing: the condition is false.
-  if (holds) return runBlock(At(list, 4), location, graphics);
-  if (list.size() == 6 && list[5] != 0) return runBlock(list[5], location, graphics);
-  return {};
-}
-
-ScriptResult Interpreter::doSelect(List list, const std::string& location, QPainter* graphics) {
-  const uint32_t kind = At(list, 1);
-  std::string s;
-  double x = 0;
-  if (kind == 1)
-    s = NewProcessString(At(list, 0));
+    result = ScriptResult::ofNumber(NewMath(p));
   else
-    x = NewMath(At(list, 0));
-  if (!Running) return {};
-  const int64_t u = static_cast<int64_t>(list.size()) - 1;
-  ScriptResult r;
-  bool matched = false;
-  if (kind == 0 || kind == 1) {
-    for (int64_t j = 2; j <= u - 1; j += 2) {
-      const bool match =
-          kind == 1 ? textEqualsIgnoreCase(NewProcessString(list[j]), s) : NewMath(list[j]) == x;
-      if (match) {
-        r = runBlock(list[j + 1], location, graphics);
-        matched = true;
-        break;
-      }
-    }
+    result = ScriptResult::ofText(NewProcessString(p));
+}
+
+Completion Interpreter::runCommand(uint16_t code, List list, const std::string& location,
+                                   QPainter* graphics, ScriptResult& result) {
+  const CommandHandler handler = commandHandler(code);
+  if (!handler) {
+    callMethodCommand(code, list, graphics);
+    return Completion::Normal;
   }
-  if (!matched && u % 2 == 0) r = runBlock(list[u], location, graphics);
-  if (!Running) return {};
-  return r;
+  CommandArgs args(*this, list, location, graphics, result);
+  handler(args);
+  return args.completion();
 }
 
 void Interpreter::callMethodCommand(uint16_t code, List list, QPainter* graphics) {

@@ -35,6 +35,14 @@ struct ScriptResult {
   std::string toText() const;
 };
 
+// How a run, or one command of it, ends. The loop stops at anything but Normal.
+enum class Completion : uint8_t {
+  Normal,   // go on with the next command
+  Return,   // RETURN (or the exit marker it left); a value passed up is in the run's result
+  ExitFor,  // EXIT FOR: the innermost FOR statement consumes it
+  Stopped,  // the game stopped (an error was reported): every run ends
+};
+
 // Nesting limit of the recursive paths (script runs, nested blocks, method calls, expression and
 // text evaluation). Reaching it raises StackOverflowException long before the thread's stack is
 // at risk: the costliest cycle (a method calling itself as a command) takes about 0.6 KB of stack
@@ -61,7 +69,8 @@ class Interpreter {
   // ---- Shared interpreter state ----
   // True while the game runs; any error report makes it false and every run stops.
   bool Running = false;
-  // The loop-break flag: set by ExitFor, consumed by the innermost FOR statement.
+  // The loop-break flag: set by ExitFor, consumed by the innermost FOR statement. Like DeathLoc
+  // and Running it is shared by every run, nested runs started by yields and dialogs included.
   bool StopFOR = false;
   // The exit marker: empty, or the location whose run must stop at its next command.
   std::string DeathLoc;
@@ -112,17 +121,19 @@ class Interpreter {
   bool FileNumFn(uint32_t id, uint32_t argument, double& out);
   bool FileStrFn(uint32_t id, uint32_t argument, std::string& out);
 
-  // ---- Command families (code, the command's list, the location of the running script) ----
-  void Execute_6to25(uint16_t code, List list, const std::string& location);
-  void Execute_28to48(uint16_t code, List list, const std::string& location);
-  void Execute_ArrayCommands(uint16_t code, List list, const std::string& location);
-  void Execute_SocketCommands(uint16_t code, List list, const std::string& location);
-  void Execute_SpriteCommands(uint16_t code, List list, const std::string& location);
-  void Execute_MovieCommands(uint16_t code, List list, const std::string& location);
-  void Execute_MiscCommands(uint16_t code, List list, const std::string& location);
-  void Execute_DrawCommands(uint16_t code, List list, const std::string& location,
-                            QPainter* graphics);
-  ScriptResult Execute_FORStatement(List list, const std::string& location, QPainter* graphics);
+  // RETURN: sets the exit marker to location, and result to the value when exactly one is
+  // given (a number for number operands, else a text).
+  void ReturnFromScript(List list, const std::string& location, ScriptResult& result);
+
+  // ---- Blocks and operands for the command handlers (interpreter/CommandHandlers.h) ----
+  // A nested block (THEN, ELSE, a case, a loop body) of the run under way. It runs under that
+  // run's location, so it needs neither a location swap nor a failure boundary of its own: a
+  // failure inside it is reported by the enclosing run with the same location and suffix, and
+  // every level stops as it would after the block's own report.
+  ScriptResult runBlock(uint32_t scriptIndex, const std::string& location, QPainter* graphics);
+  // The kind code (ParamType) and value (ParamValue) of operand p.
+  uint8_t operandKind(uint32_t p) const { return operand(p).kind; }
+  uint32_t operandValue(uint32_t p) const { return operand(p).value; }
 
   // ---- Errors and services ----
   // The script error report: Running becomes false, then the host shows it and ends the game.
@@ -181,20 +192,17 @@ class Interpreter {
   double mathExpressionRecord(const QMMathExpression& e);
   double mathExpressionGeneral(std::span<const TermRec> terms);
   const OperandRec& operand(uint32_t p) const { return fastAt(operands_, p); }
-  // A nested block (THEN, ELSE, a case, a loop body) of the run under way. It runs under that
-  // run's location, so it needs neither a location swap nor a failure boundary of its own: a
-  // failure inside it is reported by the enclosing run with the same location and suffix, and
-  // every level stops as it would after the block's own report.
-  ScriptResult runBlock(uint32_t scriptIndex, const std::string& location, QPainter* graphics);
-  // Runs the commands; a value to pass up (or a RETURN) is left in result.
-  void runCommands(std::span<const CommandRec> commands, const std::string& location,
-                   QPainter* graphics, ScriptResult& result);
-  // Every command but the fast path; true when the run must end (result then holds its value).
-  [[gnu::noinline]] bool runCommand(uint16_t code, List list, const std::string& location,
-                                    QPainter* graphics, ScriptResult& result);
-  ScriptResult doIf(List list, const std::string& location, QPainter* graphics);
-  ScriptResult doSelect(List list, const std::string& location, QPainter* graphics);
-  ScriptResult doReturn(List list, const std::string& location);
+  // Runs the commands and says how the run ended; a value to pass up is left in result.
+  Completion runCommands(std::span<const CommandRec> commands, const std::string& location,
+                         QPainter* graphics, ScriptResult& result);
+  // Every command but the fast path: one lookup in the command table, or a method call.
+  [[gnu::noinline]] Completion runCommand(uint16_t code, List list, const std::string& location,
+                                          QPainter* graphics, ScriptResult& result);
+  // Whether any shared flag is up; they are not per run: a yield or a dialog inside a command
+  // may run other scripts that stop the game or set them.
+  bool anyFlagUp() const { return StopFOR || !Running || !DeathLoc.empty(); }
+  // What the flags say before the next command of a run of location (see the .cpp).
+  Completion flagsBeforeCommand(const std::string& location);
   void callMethodCommand(uint16_t code, List list, QPainter* graphics);
   void watchCommand(const std::string& location, uint16_t code);
   void traceCommand(const std::string& location, uint16_t code);

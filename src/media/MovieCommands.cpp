@@ -40,65 +40,51 @@ class Command {
     return c_.Running();
   }
 
-  void run(int64_t code) {
-    if (code < kMovieOpen || code > kMovieToggleLoop) return;
-    int64_t id = 0;
-    if (!integer(0, id)) return;
-    if (id != 1) return c_.Report(MovieIdMessage(id));
-    if (code == kMovieOpen) return open();
-    if (!movie_.HasMovie()) return c_.Report(kMovieUninitialized);
-    const std::string name = movie_.MovieName();
-    switch (code) {
-      case kMoviePlay:
-        log("play", name);
-        movie_.show();
-        movie_.Play();
-        break;
-      case kMovieStop:
-        log("stop", name);
-        movie_.Stop();
-        movie_.hide();
-        break;
-      case kMovieUnload:
-        log("unload", name);
-        movie_.hide();
-        movie_.ClearMovie();
-        break;
-      case kMovieToggleLoop:
-        log("loop", name);
-        movie_.SetLooping(!movie_.Looping());
-        break;
-    }
+  // The common prologue: movie number 1, checked. False when the command ends.
+  bool begin() {
+    const int64_t id = c_.integer(0);
+    if (c_.stopped()) return false;
+    if (id != 1) c_.Report(MovieIdMessage(id));
+    return id == 1;
   }
 
- private:
+  // Play, stop, unload and loop act on a loaded movie only.
+  void onLoaded(std::string_view op, void (*act)(MoviePlayer&)) {
+    if (!movie_.HasMovie()) return c_.Report(kMovieUninitialized);
+    log(op, movie_.MovieName());
+    act(movie_);
+  }
+
   void open() {
-    std::string name;
-    if (!text(1, name)) return;
+    const std::string name = c_.text(1);
+    if (c_.stopped()) return;
     QString path = FindMovieFile(name, c_.ResourcesFolder(), c_.SpecialGetFolderItem(name));
     if (!path.isEmpty() && !c_.MayUseFile(path)) path.clear();
     if (path.isEmpty()) {
       c_.ClearRunning();
       return c_.Report(kMovieFileMissing);
     }
-    int64_t top = 0, left = 0;
-    if (!integer(2, top)) return;
+    const int64_t top = c_.integer(2);
+    if (c_.stopped()) return;
     movie_.move(movie_.x(), toCoordinate(top));
-    if (!integer(3, left)) return;
+    const int64_t left = c_.integer(3);
+    if (c_.stopped()) return;
     movie_.move(toCoordinate(left), movie_.y());
     int64_t controller = 0;
     if (c_.Count() == 5) {
-      if (!integer(4, controller)) return;
+      controller = c_.integer(4);
+      if (c_.stopped()) return;
     } else {
       movie_.SetAutoResize(false);
-      int64_t width = 0;
-      if (!integer(4, width)) return;
+      const int64_t width = c_.integer(4);
+      if (c_.stopped()) return;
       movie_.resize(toSide(width), movie_.height());
-      double height = 0;
-      if (!number(5, height)) return;
+      const double height = c_.number(5);
+      if (c_.stopped()) return;
       // Room for the controller bar below the picture.
       movie_.resize(movie_.width(), toSide(truncToInt64(height + MoviePlayer::kControllerHeight)));
-      if (!integer(6, controller)) return;
+      controller = c_.integer(6);
+      if (c_.stopped()) return;
     }
     movie_.SetController(controller);
     movie_.SetLooping(false);
@@ -106,6 +92,7 @@ class Command {
     movie_.OpenMovie(path, name);
   }
 
+ private:
   void log(std::string_view op, std::string_view file) const {
     if (log_) log_(MediaEvent{"movie", op, file});
   }
@@ -117,9 +104,41 @@ class Command {
 
 }  // namespace
 
-void ExecuteMovieCommand(int64_t code, MovieCommandContext& context, MoviePlayer& movie,
-                         const MediaLogSink& log) {
-  Command(context, movie, log).run(code);
+void MovieOpen(MovieCommandContext& context, MoviePlayer& movie, const MediaLogSink& log) {
+  Command c(context, movie, log);
+  if (c.begin()) c.open();
+}
+
+void MoviePlay(MovieCommandContext& context, MoviePlayer& movie, const MediaLogSink& log) {
+  Command c(context, movie, log);
+  if (c.begin())
+    c.onLoaded("play", [](MoviePlayer& m) {
+      m.show();
+      m.Play();
+    });
+}
+
+void MovieStop(MovieCommandContext& context, MoviePlayer& movie, const MediaLogSink& log) {
+  Command c(context, movie, log);
+  if (c.begin())
+    c.onLoaded("stop", [](MoviePlayer& m) {
+      m.Stop();
+      m.hide();
+    });
+}
+
+void MovieUnload(MovieCommandContext& context, MoviePlayer& movie, const MediaLogSink& log) {
+  Command c(context, movie, log);
+  if (c.begin())
+    c.onLoaded("unload", [](MoviePlayer& m) {
+      m.hide();
+      m.ClearMovie();
+    });
+}
+
+void MovieToggleLoop(MovieCommandContext& context, MoviePlayer& movie, const MediaLogSink& log) {
+  Command c(context, movie, log);
+  if (c.begin()) c.onLoaded("loop", [](MoviePlayer& m) { m.SetLooping(!m.Looping()); });
 }
 
 QString FindMovieFile(const std::string& name, const QString& resourcesFolder,

@@ -3,7 +3,7 @@
 // handler hands them over with a context that evaluates the command's parameters on demand, so
 // the evaluation order, the running checks and the messages are all decided here.
 //
-// Wiring (Interpreter::Execute_MovieCommands): a context over the command's list whose Number(k)
+// Wiring (commands::movieCommand): a context over the command's list whose Number(k)
 // is NewMath(At(list, k)), Text(k) NewProcessString(At(list, k)), Count() the list's size,
 // Running()/ClearRunning() the interpreter's Running flag, Report(message)
 // ShowError(location, 0, message), ResourcesFolder() the game's resources folder and
@@ -31,17 +31,10 @@ class MovieCommandContext : public CommandParams {
   virtual bool MayUseFile(const QString& /*path*/) { return true; }
 };
 
-enum MovieCommandCode : int64_t {
-  kMovieOpen = 70,
-  kMoviePlay = 71,
-  kMovieStop = 72,
-  kMovieUnload = 73,
-  kMovieToggleLoop = 74,
-};
-
-// Runs one movie command; codes outside 70 to 74 do nothing.
-void ExecuteMovieCommand(int64_t code, MovieCommandContext& context, MoviePlayer& movie,
-                         const MediaLogSink& log = {});
+// One function per movie command, named as the command.
+using MovieCommandFunction = void(MovieCommandContext& context, MoviePlayer& movie,
+                                  const MediaLogSink& log);
+MovieCommandFunction MovieOpen, MoviePlay, MovieStop, MovieUnload, MovieToggleLoop;
 
 // The movie file for a name: in the resources folder, else by the path rule; empty when
 // neither exists.

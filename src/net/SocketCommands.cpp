@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <limits>
 
-#include "interpreter/CommandTable.h"
 #include "interpreter/Numbers.h"
 #include "net/EZprotocol.h"
 #include "net/GameNetwork.h"
@@ -34,77 +33,96 @@ std::string numberOfIndex(int64_t i) {
   return std::to_string(i == std::numeric_limits<int64_t>::max() ? i : i + 1);
 }
 
-void socketCommand(uint16_t code, Args& args, GameNetwork& network) {
-  const double n = args.Number(0);
-  if (!args.Running()) return;
+// The socket number of entry 0, read and checked: its index, or -1 after the report (or when
+// the game stopped). n is the number as written, for the messages.
+int64_t socketIndex(Args& args, double& n) {
+  n = args.number(0);
+  if (args.stopped()) return -1;
   const int64_t index = commandIndex(n);
-  if (index < 0) {
-    args.ReportError(SocketMessages::InvalidSocketNumber(FormatNumber(n)), false);
-    return;
-  }
-  if (code == uint16_t(Cmd::SocketCreate)) {
-    bool raw = false;
-    if (args.Count() == 2) {
-      const double flag = args.Number(1);
-      if (!args.Running()) return;
-      raw = flag == 1;
-    }
-    network.CreateSocket(index, raw);
-    return;
-  }
-
-  // Evaluations below may run scripts that free or replace the socket; the object found here
-  // is the one the command acts on, as long as it exists.
-  QPointer<EZprotocol> socket = network.GameSockets(index);
-  if (!socket) {
-    args.ReportError(SocketMessages::UninitializedSocket(FormatNumber(n)), false);
-    return;
-  }
-  switch (Cmd(code)) {
-  case Cmd::SocketConnectCmd: {
-    const std::string host = args.Text(1);
-    if (!args.Running()) return;
-    const double port = args.Number(2);
-    if (!args.Running()) return;
-    if (socket) socket->connectTo(host, truncToInt64(port));
-    break;
-  }
-  case Cmd::SocketSendCommand: {
-    // The mode is checked before the texts are evaluated.
-    if (socket->rawSocket) {
-      args.ReportError(SocketMessages::kCantSendToDirect, false);
-      return;
-    }
-    const std::string id = args.Text(1);
-    if (!args.Running()) return;
-    const std::string data = args.Text(2);
-    if (!args.Running()) return;
-    if (socket) socket->sendCommand(id, data);
-    break;
-  }
-  case Cmd::SocketWriteCmd: {
-    if (!socket->rawSocket) {
-      args.ReportError(SocketMessages::kCantWriteToCommand, false);
-      return;
-    }
-    const std::string bytes = args.Text(1);
-    if (!args.Running()) return;
-    if (socket) socket->writeBytes(bytes);
-    break;
-  }
-  case Cmd::SocketClose: socket->closeConnection(); break;
-  case Cmd::SocketFree: network.FreeSocket(index); break;
-  default: break;
-  }
+  if (index < 0) args.ReportError(SocketMessages::InvalidSocketNumber(FormatNumber(n)), false);
+  return index;
 }
 
-void groupClose(Args& args, GameNetwork& network) {
-  const int64_t F = truncToInt64(args.Number(0));
-  if (!args.Running()) return;
-  const int64_t L = truncToInt64(args.Number(1));
-  if (!args.Running()) return;
+// The socket the command acts on, which must exist; null after the report. Evaluations after
+// this may run scripts that free or replace the socket: the object found here is the one the
+// command acts on, as long as it exists.
+QPointer<EZprotocol> existingSocket(Args& args, GameNetwork& network, int64_t* indexOut = nullptr) {
+  double n = 0;
+  const int64_t index = socketIndex(args, n);
+  if (index < 0) return nullptr;
+  if (indexOut) *indexOut = index;
+  QPointer<EZprotocol> socket = network.GameSockets(index);
+  if (!socket) args.ReportError(SocketMessages::UninitializedSocket(FormatNumber(n)), false);
+  return socket;
+}
+
+} // namespace
+
+void SocketCreate(Args& args, GameNetwork& network) {
+  double n = 0;
+  const int64_t index = socketIndex(args, n);
+  if (index < 0) return;
+  bool raw = false;
+  if (args.Count() == 2) {
+    const double flag = args.number(1);
+    if (args.stopped()) return;
+    raw = flag == 1;
+  }
+  network.CreateSocket(index, raw);
+}
+
+void SocketConnectCmd(Args& args, GameNetwork& network) {
+  QPointer<EZprotocol> socket = existingSocket(args, network);
+  if (!socket) return;
+  const std::string host = args.text(1);
+  const double port = args.number(2);
+  if (args.stopped()) return;
+  if (socket) socket->connectTo(host, truncToInt64(port));
+}
+
+void SocketSendCommand(Args& args, GameNetwork& network) {
+  QPointer<EZprotocol> socket = existingSocket(args, network);
+  if (!socket) return;
+  // The mode is checked before the texts are evaluated.
+  if (socket->rawSocket) {
+    args.ReportError(SocketMessages::kCantSendToDirect, false);
+    return;
+  }
+  const std::string id = args.text(1);
+  const std::string data = args.text(2);
+  if (args.stopped()) return;
+  if (socket) socket->sendCommand(id, data);
+}
+
+void SocketWriteCmd(Args& args, GameNetwork& network) {
+  QPointer<EZprotocol> socket = existingSocket(args, network);
+  if (!socket) return;
+  if (!socket->rawSocket) {
+    args.ReportError(SocketMessages::kCantWriteToCommand, false);
+    return;
+  }
+  const std::string bytes = args.text(1);
+  if (args.stopped()) return;
+  if (socket) socket->writeBytes(bytes);
+}
+
+void SocketClose(Args& args, GameNetwork& network) {
+  if (QPointer<EZprotocol> socket = existingSocket(args, network)) socket->closeConnection();
+}
+
+void SocketFree(Args& args, GameNetwork& network) {
+  int64_t index = -1;
+  if (existingSocket(args, network, &index)) network.FreeSocket(index);
+}
+
+void SocketGroupClose(Args& args, GameNetwork& network) {
+  const int64_t F = args.integer(0);
+  const int64_t L = args.integer(1);
+  if (args.stopped()) return;
   if (!network.CloseSocketGroup(F, L)) args.ReportError(SocketMessages::kInvalidGroupRange, false);
 }
+
+namespace {
 
 // The socket a number function addresses, or nullptr after its report (or when the game
 // stopped while the number was evaluated).
@@ -121,19 +139,6 @@ EZprotocol* functionSocket(Args& args, GameNetwork& network, bool mustExist) {
 }
 
 } // namespace
-
-void Execute_SocketCommands(uint16_t code, Args& args, GameNetwork& network) {
-  switch (Cmd(code)) {
-  case Cmd::SocketCreate:
-  case Cmd::SocketConnectCmd:
-  case Cmd::SocketSendCommand:
-  case Cmd::SocketClose:
-  case Cmd::SocketFree:
-  case Cmd::SocketWriteCmd: socketCommand(code, args, network); break;
-  case Cmd::SocketGroupClose: groupClose(args, network); break;
-  default: break;
-  }
-}
 
 double SocketConnected(Args& args, GameNetwork& network) {
   const EZprotocol* socket = functionSocket(args, network, true);

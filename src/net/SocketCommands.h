@@ -1,5 +1,5 @@
 #pragma once
-// The script side of networking: the socket commands (codes 50 to 54, 106 and 111) and the
+// The script side of networking: the socket commands and the
 // functions SocketConnected, SocketExists, ListenSocket, OpenSocketGroup and FetchURL, with their
 // order of evaluation, their checks of the running flag and their messages. The interpreter
 // hands each of them its arguments through NetScript::Args (see docs/network.md for the wiring).
@@ -18,8 +18,10 @@ namespace NetScript {
 // A command's or a function call's arguments, evaluated on demand, and the error report.
 using Args = CommandParams;
 
-// Execute_SocketCommands: codes 50..54, 106 and 111; any other code does nothing.
-void Execute_SocketCommands(uint16_t code, Args& args, GameNetwork& network);
+// One function per socket command, named as the command.
+using SocketCommandFunction = void(Args& args, GameNetwork& network);
+SocketCommandFunction SocketCreate, SocketConnectCmd, SocketSendCommand, SocketClose, SocketFree,
+    SocketWriteCmd, SocketGroupClose;
 
 // Number functions (single-argument form): 1 or 0.
 double SocketConnected(Args& args, GameNetwork& network);

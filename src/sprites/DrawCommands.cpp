@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 
-#include "interpreter/CommandTable.h"
 #include "interpreter/Numbers.h"
 #include "support/Errors.h"
 #include "support/FilePaths.h"
@@ -152,87 +151,96 @@ QString PictureFileLocation(std::string_view name, const QString& resourcesFolde
   return IsPlainFile(inResources) ? inResources : byPathRule;
 }
 
-void RunDrawCommand(uint16_t code, CommandParams& params, QPainter* g, DrawCommandTarget& target) {
-  // Integer parameters 0..count-1, each followed by a running check.
-  std::array<int64_t, 6> v{};
-  auto integers = [&](size_t first, size_t count) {
-    for (size_t k = first; k < first + count; ++k) {
-      v[k] = truncToInt64(params.Number(k));
-      if (!params.Running()) return false;
-    }
-    return true;
-  };
-  auto context = [&]() -> QPainter& {
-    if (!g) throw NilObjectException("no drawing context outside a paint script");
-    return *g;
-  };
+namespace {
 
-  switch (Cmd(code)) {
-    case Cmd::DrawOvalCmd:
-      if (integers(0, 4)) DrawOval(context(), v[0], v[1], v[2], v[3]);
-      break;
-    case Cmd::SetColorCmd:
-      if (integers(0, 3)) SetDrawColor(context(), v[0], v[1], v[2]);
-      break;
-    case Cmd::SetPenSizeCmd:
-      if (integers(0, 2)) SetPenSize(context(), v[0], v[1]);
-      break;
-    case Cmd::FillOvalCmd:
-      if (integers(0, 4)) FillOval(context(), v[0], v[1], v[2], v[3]);
-      break;
-    case Cmd::DrawRectCmd:
-      if (integers(0, 4)) DrawRect(context(), v[0], v[1], v[2], v[3]);
-      break;
-    case Cmd::FillRectCmd:
-      if (integers(0, 4)) FillRect(context(), v[0], v[1], v[2], v[3]);
-      break;
-    case Cmd::DrawLineCmd:
-      if (integers(0, 4)) DrawLine(context(), v[0], v[1], v[2], v[3]);
-      break;
-    case Cmd::DrawTextCmd: {
-      const std::string text = params.Text(0);
-      if (!params.Running() || !integers(1, 2)) return;
-      const std::string font = params.Text(3);
-      if (!params.Running() || !integers(4, 1)) return;
-      DrawText(context(), text, v[1], v[2], font, double(v[4]));
-      break;
-    }
-    case Cmd::DrawRoundRectCmd:
-      if (integers(0, 6)) DrawRoundRect(context(), v[0], v[1], v[2], v[3], v[4], v[5]);
-      break;
-    case Cmd::FillRoundRectCmd:
-      if (integers(0, 6)) FillRoundRect(context(), v[0], v[1], v[2], v[3], v[4], v[5]);
-      break;
-    case Cmd::RepaintCmd:
-      if (target.repaint) target.repaint();
-      break;
-    case Cmd::SetPixelCmd:
-      if (integers(0, 2)) SetPixel(context(), v[0], v[1]);
-      break;
-    case Cmd::DrawPictureFileCmd: {
-      const std::string name = params.Text(0);
-      if (!params.Running() || !integers(1, 2)) return;
-      const QString path = PictureFileLocation(
-          name, target.resourcesFolder,
-          target.pathRule ? target.pathRule(name)
-                          : QString::fromUtf8(name.data(), qsizetype(name.size())));
-      if (!IsPlainFile(path) || (target.mayUse && !target.mayUse(path))) {
-        params.Report("Image file is missing.");
-        return;
-      }
-      const QImage picture = LoadPicture(path);
-      if (picture.isNull()) {
-        params.Report("Invalid or unsupported image file.");
-        return;
-      }
-      context().drawImage(held(v[1]), held(v[2]), picture);
-      break;
-    }
-    case Cmd::DrawSpritesCmd:
-      if (target.drawSprites) target.drawSprites(g);
-      break;
-    default: break;
+// Integers first..first+count-1 into v, each followed by a running check; false on a stop.
+bool integers(CommandParams& params, std::array<int64_t, 6>& v, size_t first, size_t count) {
+  for (size_t k = first; k < first + count; ++k) v[k] = params.integer(k);
+  return !params.stopped();
+}
+
+QPainter& context(QPainter* g) {
+  if (!g) throw NilObjectException("no drawing context outside a paint script");
+  return *g;
+}
+
+// The commands whose parameters are all integers: read them, then draw with the context.
+template <size_t N, typename Draw>
+void withIntegers(CommandParams& params, QPainter* g, Draw draw) {
+  std::array<int64_t, 6> v{};
+  if (integers(params, v, 0, N)) draw(context(g), v);
+}
+
+}  // namespace
+
+void DrawOvalCmd(CommandParams& p, QPainter* g, DrawCommandTarget&) {
+  withIntegers<4>(p, g, [](QPainter& c, auto& v) { DrawOval(c, v[0], v[1], v[2], v[3]); });
+}
+void SetColorCmd(CommandParams& p, QPainter* g, DrawCommandTarget&) {
+  withIntegers<3>(p, g, [](QPainter& c, auto& v) { SetDrawColor(c, v[0], v[1], v[2]); });
+}
+void SetPenSizeCmd(CommandParams& p, QPainter* g, DrawCommandTarget&) {
+  withIntegers<2>(p, g, [](QPainter& c, auto& v) { SetPenSize(c, v[0], v[1]); });
+}
+void FillOvalCmd(CommandParams& p, QPainter* g, DrawCommandTarget&) {
+  withIntegers<4>(p, g, [](QPainter& c, auto& v) { FillOval(c, v[0], v[1], v[2], v[3]); });
+}
+void DrawRectCmd(CommandParams& p, QPainter* g, DrawCommandTarget&) {
+  withIntegers<4>(p, g, [](QPainter& c, auto& v) { DrawRect(c, v[0], v[1], v[2], v[3]); });
+}
+void FillRectCmd(CommandParams& p, QPainter* g, DrawCommandTarget&) {
+  withIntegers<4>(p, g, [](QPainter& c, auto& v) { FillRect(c, v[0], v[1], v[2], v[3]); });
+}
+void DrawLineCmd(CommandParams& p, QPainter* g, DrawCommandTarget&) {
+  withIntegers<4>(p, g, [](QPainter& c, auto& v) { DrawLine(c, v[0], v[1], v[2], v[3]); });
+}
+void DrawRoundRectCmd(CommandParams& p, QPainter* g, DrawCommandTarget&) {
+  withIntegers<6>(
+      p, g, [](QPainter& c, auto& v) { DrawRoundRect(c, v[0], v[1], v[2], v[3], v[4], v[5]); });
+}
+void FillRoundRectCmd(CommandParams& p, QPainter* g, DrawCommandTarget&) {
+  withIntegers<6>(
+      p, g, [](QPainter& c, auto& v) { FillRoundRect(c, v[0], v[1], v[2], v[3], v[4], v[5]); });
+}
+void SetPixelCmd(CommandParams& p, QPainter* g, DrawCommandTarget&) {
+  withIntegers<2>(p, g, [](QPainter& c, auto& v) { SetPixel(c, v[0], v[1]); });
+}
+
+void DrawTextCmd(CommandParams& params, QPainter* g, DrawCommandTarget&) {
+  std::array<int64_t, 6> v{};
+  const std::string text = params.text(0);
+  if (params.stopped() || !integers(params, v, 1, 2)) return;
+  const std::string font = params.text(3);
+  if (params.stopped() || !integers(params, v, 4, 1)) return;
+  DrawText(context(g), text, v[1], v[2], font, double(v[4]));
+}
+
+void RepaintCmd(CommandParams&, QPainter*, DrawCommandTarget& target) {
+  if (target.repaint) target.repaint();
+}
+
+void DrawPictureFileCmd(CommandParams& params, QPainter* g, DrawCommandTarget& target) {
+  std::array<int64_t, 6> v{};
+  const std::string name = params.text(0);
+  if (params.stopped() || !integers(params, v, 1, 2)) return;
+  const QString path =
+      PictureFileLocation(name, target.resourcesFolder,
+                          target.pathRule ? target.pathRule(name)
+                                          : QString::fromUtf8(name.data(), qsizetype(name.size())));
+  if (!IsPlainFile(path) || (target.mayUse && !target.mayUse(path))) {
+    params.Report("Image file is missing.");
+    return;
   }
+  const QImage picture = LoadPicture(path);
+  if (picture.isNull()) {
+    params.Report("Invalid or unsupported image file.");
+    return;
+  }
+  context(g).drawImage(held(v[1]), held(v[2]), picture);
+}
+
+void DrawSpritesCmd(CommandParams&, QPainter* g, DrawCommandTarget& target) {
+  if (target.drawSprites) target.drawSprites(g);
 }
 
 }  // namespace qm

@@ -1,5 +1,5 @@
 #pragma once
-// The draw commands of paint scripts (codes 95 to 105, 112, 114 and 117) and the drawing
+// The draw commands of paint scripts and the drawing
 // primitives behind them.
 //
 // The drawing state lives on the paint context itself, so it lasts for the rest of the paint
@@ -7,9 +7,9 @@
 // drawing colour (fills use it too), the pen's width the pen size, the painter's font the text
 // font. Outlines lie inside their rectangle, the pen growing inward, as on the authoring system.
 //
-// Wiring: Interpreter::Execute_DrawCommands(code, list, location, graphics) builds a
-// CommandParams over (list, location) and calls RunDrawCommand with graphics and the game
-// window's DrawCommandTarget.
+// Wiring: each draw row of the command list names a handler (interpreter/commands/
+// SubsystemCommands.cpp) that calls the function here with its CommandArgs, the paint script's
+// context and the game window's DrawCommandTarget.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -69,6 +69,11 @@ struct DrawCommandTarget {
 // 105; code 117 needs a context only when a sprite is to be drawn. The picture file command
 // reads its file on every run and reports "Image file is missing." or "Invalid or unsupported
 // image file.". A code that is not a draw command does nothing.
-void RunDrawCommand(uint16_t code, CommandParams& params, QPainter* g, DrawCommandTarget& target);
+// One function per draw command, named as the command. Without a drawing context (outside a
+// paint script) the drawing ones fail with NilObjectException once their parameters are read.
+using DrawCommandFunction = void(CommandParams& params, QPainter* g, DrawCommandTarget& target);
+DrawCommandFunction DrawOvalCmd, SetColorCmd, SetPenSizeCmd, FillOvalCmd, DrawRectCmd, FillRectCmd,
+    DrawLineCmd, DrawTextCmd, DrawRoundRectCmd, FillRoundRectCmd, RepaintCmd, SetPixelCmd,
+    DrawPictureFileCmd, DrawSpritesCmd;
 
 }  // namespace qm

@@ -22,50 +22,18 @@ class SpriteCommand {
  public:
   SpriteCommand(CommandParams& params, SpriteCommandTarget& target) : p_(params), t_(target) {}
 
-  void run(uint16_t code) {
-    if (!((code >= 55 && code <= 69) || code == 113 || code == 118)) return;
-    // Common prologue: the slot number.
-    if (!number(0, n_)) return;
-    slot_ = truncToInt64(n_);
+  // The common prologue: the slot number of entry 0, checked. False when the command ends.
+  bool begin() {
+    slot_ = p_.integer(0);
+    if (p_.stopped()) return false;
     if (slot_ < 1 || slot_ > LiveSprites::kLastSlot) {
       p_.Report("Invalid sprite number: " + std::to_string(slot_));
-      return;
+      return false;
     }
-    switch (Cmd(code)) {
-      case Cmd::SpriteCreate: create(); break;
-      case Cmd::SpriteReplace: replace(); break;
-      case Cmd::SpriteMoveTo:
-      case Cmd::SpriteMoveBy:
-      case Cmd::SpriteSetFade:
-      case Cmd::SpriteSetTilesX:
-      case Cmd::SpriteSetTilesY:
-      case Cmd::SpriteSetScaleX:
-      case Cmd::SpriteSetScaleY:
-      case Cmd::SpriteSetScale:
-      case Cmd::SpriteSetFlipX:
-      case Cmd::SpriteSetFlipY:
-      case Cmd::SpriteSetRotation: change(Cmd(code)); break;
-      case Cmd::SpriteDelete:
-      case Cmd::SpriteHide:
-      case Cmd::SpriteShow: showHideDelete(Cmd(code)); break;
-      case Cmd::SpriteSetTint: tint(); break;
-      default: break;
-    }
-  }
-
- private:
-  // Evaluates number k; false when the game stopped.
-  bool number(size_t k, double& out) {
-    out = p_.Number(k);
-    return p_.Running();
-  }
-  bool integer(size_t k, int64_t& out) {
-    double v;
-    if (!number(k, v)) return false;
-    out = truncToInt64(v);
     return true;
   }
 
+ private:
   // The sprite in the slot, held for the rest of the command (see SpriteSlot).
   SpriteSlot needSprite() {
     SpriteSlot s = t_.sprites.Hold(slot_);
@@ -82,9 +50,8 @@ class SpriteCommand {
   // The optional no-repaint flag at position k: exactly 1 asks for no repaint.
   void repaintUnlessFlag(size_t k) {
     if (p_.Count() > k) {
-      double flag;
-      if (!number(k, flag)) return;
-      if (flag == 1) return;
+      const double flag = p_.number(k);
+      if (p_.stopped() || flag == 1) return;
     }
     repaint();
   }
@@ -92,14 +59,19 @@ class SpriteCommand {
     if (t_.repaint) t_.repaint();
   }
 
+  // The cut-out of entries 2 to 5; false when the game stopped.
   bool readCut(QMSprite& s) {
-    return integer(2, s.xcut) && integer(3, s.ycut) && integer(4, s.cutwidth) &&
-           integer(5, s.cutheight);
+    s.xcut = p_.integer(2);
+    if (!p_.stopped()) s.ycut = p_.integer(3);
+    if (!p_.stopped()) s.cutwidth = p_.integer(4);
+    if (!p_.stopped()) s.cutheight = p_.integer(5);
+    return !p_.stopped();
   }
 
+ public:
   void create() {
-    const std::string name = p_.Text(1);
-    if (!p_.Running()) return;
+    const std::string name = p_.text(1);
+    if (p_.stopped()) return;
     const QMSprite* l = librarySprite(name);
     if (!l) return;
     std::unique_ptr<QMSprite> s = l->Clone();
@@ -112,8 +84,8 @@ class SpriteCommand {
   }
 
   void replace() {
-    const std::string name = p_.Text(1);
-    if (!p_.Running()) return;
+    const std::string name = p_.text(1);
+    if (p_.stopped()) return;
     const QMSprite* l = librarySprite(name);
     if (!l) return;
     const SpriteSlot s = l->Clone();
@@ -134,8 +106,8 @@ class SpriteCommand {
     // The flag is read with the other parameters, before the slot changes.
     bool noRepaint = false;
     if (count == 3 || count == 7) {
-      double flag;
-      if (!number(count == 3 ? 2 : 6, flag)) return;
+      const double flag = p_.number(count == 3 ? 2 : 6);
+      if (p_.stopped()) return;
       noRepaint = flag == 1;
     }
     t_.sprites.Replace(slot_, s);
@@ -148,9 +120,9 @@ class SpriteCommand {
   // Codes 57 to 66 and 118: values first, then the slot, TimeToDraw, the change, the flag.
   void change(Cmd code) {
     const bool twoValues = code == Cmd::SpriteMoveTo || code == Cmd::SpriteMoveBy;
-    double v1, v2 = 0;
-    if (!number(1, v1)) return;
-    if (twoValues && !number(2, v2)) return;
+    const double v1 = p_.number(1);
+    const double v2 = twoValues ? p_.number(2) : 0;
+    if (p_.stopped()) return;
     const SpriteSlot s = needSprite();
     if (!s) return;
     s->TimeToDraw = true;
@@ -233,7 +205,9 @@ class SpriteCommand {
     const int64_t blue = truncToInt64(p_.Number(3));
     s->tintcolor = TintColour(red, green, blue);
     if (!p_.Running()) return;
-    if (!integer(4, s->tintvalue)) return;
+    const int64_t strength = p_.integer(4);
+    if (p_.stopped()) return;
+    s->tintvalue = strength;
     s->PreparePicture();
     if (p_.Count() == 5) {
       repaint();
@@ -244,7 +218,6 @@ class SpriteCommand {
 
   CommandParams& p_;
   SpriteCommandTarget& t_;
-  double n_ = 0;
   int64_t slot_ = 0;
 };
 
@@ -255,8 +228,29 @@ uint32_t TintColour(int64_t red, int64_t green, int64_t blue) {
   return c(red) << 16 | c(green) << 8 | c(blue);
 }
 
-void RunSpriteCommand(uint16_t code, CommandParams& params, SpriteCommandTarget& target) {
-  SpriteCommand(params, target).run(code);
-}
+// One function per command: the slot prologue, then the command.
+#define QM_SPRITE_COMMAND(function, body)                             \
+  void function(CommandParams& params, SpriteCommandTarget& target) { \
+    SpriteCommand c(params, target);                                  \
+    if (c.begin()) c.body;                                            \
+  }
+QM_SPRITE_COMMAND(SpriteCreate, create())
+QM_SPRITE_COMMAND(SpriteReplace, replace())
+QM_SPRITE_COMMAND(SpriteMoveTo, change(Cmd::SpriteMoveTo))
+QM_SPRITE_COMMAND(SpriteMoveBy, change(Cmd::SpriteMoveBy))
+QM_SPRITE_COMMAND(SpriteSetFade, change(Cmd::SpriteSetFade))
+QM_SPRITE_COMMAND(SpriteSetTilesX, change(Cmd::SpriteSetTilesX))
+QM_SPRITE_COMMAND(SpriteSetTilesY, change(Cmd::SpriteSetTilesY))
+QM_SPRITE_COMMAND(SpriteSetScaleX, change(Cmd::SpriteSetScaleX))
+QM_SPRITE_COMMAND(SpriteSetScaleY, change(Cmd::SpriteSetScaleY))
+QM_SPRITE_COMMAND(SpriteSetScale, change(Cmd::SpriteSetScale))
+QM_SPRITE_COMMAND(SpriteSetFlipX, change(Cmd::SpriteSetFlipX))
+QM_SPRITE_COMMAND(SpriteSetFlipY, change(Cmd::SpriteSetFlipY))
+QM_SPRITE_COMMAND(SpriteSetRotation, change(Cmd::SpriteSetRotation))
+QM_SPRITE_COMMAND(SpriteDelete, showHideDelete(Cmd::SpriteDelete))
+QM_SPRITE_COMMAND(SpriteHide, showHideDelete(Cmd::SpriteHide))
+QM_SPRITE_COMMAND(SpriteShow, showHideDelete(Cmd::SpriteShow))
+QM_SPRITE_COMMAND(SpriteSetTint, tint())
+#undef QM_SPRITE_COMMAND
 
 }  // namespace qm

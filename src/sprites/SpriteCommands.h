@@ -1,13 +1,13 @@
 #pragma once
-// The sprite commands of scripts (codes 55 to 69, 113 and 118): create, replace, move, fade,
-// tile, scale, mirror, rotate, tint, hide, show and delete live sprites. Parameters are
-// evaluated through CommandParams in the order each command reads them, with a running check
-// after each evaluation (none between the three colour components of the tint); messages go
-// through CommandParams::Report and end the command.
+// The sprite commands of scripts: create, replace, move, fade, tile, scale, mirror, rotate,
+// tint, hide, show and delete live sprites. Parameters are evaluated through CommandParams in
+// the order each command reads them, with a running check after each evaluation (none between
+// the three colour components of the tint); messages go through CommandParams::Report and end
+// the command.
 //
-// Wiring: Interpreter::Execute_SpriteCommands(code, list, location) builds a CommandParams over
-// (list, location) and calls RunSpriteCommand with the game window's live sprites, library and
-// repaint request.
+// Wiring: each sprite row of the command list names a handler (interpreter/commands/
+// SubsystemCommands.cpp) that calls the function here with the game window's live sprites,
+// library and repaint request.
 #include <cstdint>
 #include <functional>
 
@@ -23,8 +23,12 @@ struct SpriteCommandTarget {
   std::function<void()> repaint;
 };
 
-// Runs one sprite command; a code that is not a sprite command does nothing.
-void RunSpriteCommand(uint16_t code, CommandParams& params, SpriteCommandTarget& target);
+// One function per sprite command, named as the command.
+using SpriteCommandFunction = void(CommandParams& params, SpriteCommandTarget& target);
+SpriteCommandFunction SpriteCreate, SpriteReplace, SpriteMoveTo, SpriteMoveBy, SpriteSetFade,
+    SpriteSetTilesX, SpriteSetTilesY, SpriteSetScaleX, SpriteSetScaleY, SpriteSetScale,
+    SpriteSetFlipX, SpriteSetFlipY, SpriteSetRotation, SpriteDelete, SpriteHide, SpriteShow,
+    SpriteSetTint;
 
 // The 0xRRGGBB colour of the tint command: each component held to 0..255.
 uint32_t TintColour(int64_t red, int64_t green, int64_t blue);

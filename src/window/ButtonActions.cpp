@@ -1,9 +1,12 @@
 // What pressing a card button does: the record's sound, script, menu action and jump.
+#include <QFont>
 #include <exception>
 #include <string>
 
+#include "data/QMCard.h"
 #include "dialogs/DialogTools.h"
 #include "platform/EventEdge.h"
+#include "platform/QtText.h"
 #include "support/Errors.h"
 #include "window/GameButton.h"
 #include "window/GameWindow.h"
@@ -24,6 +27,17 @@ GameButton::GameButton(int index, QWidget* parent) : QPushButton(parent), index_
     const int k = index_;
     AtEventEdge(kButtonPlace, [w, k] { w->GameButton_Action(k); });
   });
+}
+
+void GameButton::showRecord(const QMButton& record) {
+  setEnabled(record.Enabled);
+  setVisible(record.showsCaption() && record.Visible);
+  QFont f = font();
+  f.setBold(record.Bold);
+  f.setUnderline(record.Underline);
+  f.setItalic(record.Italic);
+  setFont(f);
+  setText(captionText(record.Caption));
 }
 
 void GameWindow::GameButton_Action(int index) {

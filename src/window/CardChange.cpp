@@ -81,7 +81,7 @@ void GameWindow::ChangeCard(int64_t n) {
 
   for (int64_t i = 1; i <= buttonCount; ++i) {
     if (const auto& record = c.Buttons.at(size_t(i)))
-      record->PosessPushButton(*GameButton(int(i - 1)));
+      GameButton(int(i - 1))->showRecord(*record);
     YieldThrottled();
     ThrowIfQuitting();
   }

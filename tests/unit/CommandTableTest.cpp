@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "interpreter/CommandHandlers.h"
 #include "interpreter/CommandTable.h"
 #include "interpreter/FunctionTable.h"
 
@@ -15,46 +16,46 @@ static_assert(static_cast<uint16_t>(Cmd::If2) == 90);
 static_assert(static_cast<uint16_t>(NumFn::Round) == 0);
 static_assert(static_cast<uint16_t>(StrFn0::LastKeyUp) == 17);
 
-// The dispatcher's routing, written out independently of the table: rows tested in order.
+// The families of the commands, written out independently of the table: rows tested in order.
 struct Route {
   int first;
   int last;
-  HandlerGroup group;
+  CommandFamily family;
 };
 constexpr Route kRoutes[] = {
-    {75, 75, HandlerGroup::SetNumberVariable},
-    {2, 2, HandlerGroup::SetString},
-    {3, 3, HandlerGroup::SetNumber},
-    {49, 49, HandlerGroup::Return},
-    {4, 5, HandlerGroup::Array},
-    {81, 81, HandlerGroup::Array},
-    {85, 85, HandlerGroup::Array},
-    {107, 110, HandlerGroup::Array},
-    {115, 116, HandlerGroup::Array},
-    {119, 120, HandlerGroup::Array},
-    {6, 18, HandlerGroup::Flow},
-    {20, 25, HandlerGroup::Flow},
-    {28, 48, HandlerGroup::File},
-    {50, 54, HandlerGroup::Socket},
-    {106, 106, HandlerGroup::Socket},
-    {111, 111, HandlerGroup::Socket},
-    {55, 69, HandlerGroup::Sprite},
-    {113, 113, HandlerGroup::Sprite},
-    {118, 118, HandlerGroup::Sprite},
-    {70, 74, HandlerGroup::Movie},
-    {26, 27, HandlerGroup::Misc},
-    {76, 80, HandlerGroup::Misc},
-    {82, 82, HandlerGroup::Misc},
-    {91, 91, HandlerGroup::Misc},
-    {95, 105, HandlerGroup::Draw},
-    {112, 112, HandlerGroup::Draw},
-    {114, 114, HandlerGroup::Draw},
-    {117, 117, HandlerGroup::Draw},
-    {86, 86, HandlerGroup::For},
-    {19, 19, HandlerGroup::Select},
-    {88, 88, HandlerGroup::If},
-    {90, 90, HandlerGroup::If},
-    {0, 0, HandlerGroup::Nop},
+    {75, 75, CommandFamily::Assign},
+    {2, 2, CommandFamily::Assign},
+    {3, 3, CommandFamily::Assign},
+    {49, 49, CommandFamily::Return},
+    {4, 5, CommandFamily::Array},
+    {81, 81, CommandFamily::Array},
+    {85, 85, CommandFamily::Array},
+    {107, 110, CommandFamily::Array},
+    {115, 116, CommandFamily::Array},
+    {119, 120, CommandFamily::Array},
+    {6, 18, CommandFamily::Flow},
+    {20, 25, CommandFamily::Flow},
+    {28, 48, CommandFamily::FieldButtonFile},
+    {50, 54, CommandFamily::Socket},
+    {106, 106, CommandFamily::Socket},
+    {111, 111, CommandFamily::Socket},
+    {55, 69, CommandFamily::Sprite},
+    {113, 113, CommandFamily::Sprite},
+    {118, 118, CommandFamily::Sprite},
+    {70, 74, CommandFamily::Movie},
+    {26, 27, CommandFamily::Misc},
+    {76, 80, CommandFamily::Misc},
+    {82, 82, CommandFamily::Misc},
+    {91, 91, CommandFamily::Misc},
+    {95, 105, CommandFamily::Draw},
+    {112, 112, CommandFamily::Draw},
+    {114, 114, CommandFamily::Draw},
+    {117, 117, CommandFamily::Draw},
+    {86, 86, CommandFamily::For},
+    {19, 19, CommandFamily::Select},
+    {88, 88, CommandFamily::If},
+    {90, 90, CommandFamily::If},
+    {0, 0, CommandFamily::Nop},
 };
 
 const Route* routeOf(int code) {
@@ -63,7 +64,7 @@ const Route* routeOf(int code) {
   return nullptr;  // method call
 }
 
-TEST(CommandTable, EveryCodeRoutesToItsHandlerGroup) {
+TEST(CommandTable, EveryCodeBelongsToItsFamily) {
   const std::set<int> noCommand = {1, 83, 84, 87, 89, 92, 93, 94};
   for (int code = 0; code < kFirstMethodCode; ++code) {
     SCOPED_TRACE("code " + std::to_string(code));
@@ -76,10 +77,39 @@ TEST(CommandTable, EveryCodeRoutesToItsHandlerGroup) {
     ASSERT_NE(info, nullptr);
     ASSERT_NE(routeOf(code), nullptr);
     EXPECT_EQ(info->code, code);
-    EXPECT_EQ(info->group, routeOf(code)->group) << handlerGroupName(info->group);
+    EXPECT_EQ(info->family, routeOf(code)->family) << commandFamilyName(info->family);
   }
   EXPECT_EQ(allCommands().size(), kFirstMethodCode - noCommand.size());
   for (uint16_t code : {121, 122, 1000, 65535}) EXPECT_EQ(findCommand(code), nullptr) << code;
+}
+
+// The dispatch is one lookup: each code leads to the handler its row names, and a command is
+// its row and its function. EXIT FOR was moved beside the FOR loop by moving its function
+// alone (commands::exitFor, interpreter/commands/ControlCommands.cpp): nothing else names it.
+TEST(CommandTable, EachCodeLeadsToTheHandlerItsRowNames) {
+  const struct {
+    Cmd code;
+    CommandHandler handler;
+  } cases[] = {
+      {Cmd::Nop, &commands::nop},
+      {Cmd::SetNumberVariable, &commands::setNumberVariable},
+      {Cmd::GoCard, &commands::goCard},
+      {Cmd::Note, &commands::note},
+      {Cmd::Caution, &commands::caution},
+      {Cmd::TextStyle30, &commands::moveCaretAndEvaluate},
+      {Cmd::ExitFor, &commands::exitFor},
+      {Cmd::For, &commands::forLoop},
+      {Cmd::If, &commands::ifThen},
+      {Cmd::If2, &commands::ifThen},
+      {Cmd::SpriteSetTint, &commands::spriteSetTint},
+      {Cmd::ShuffleArray, &commands::shuffleArray},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(commandHandler(uint16_t(c.code)), c.handler) << findCommand(uint16_t(c.code))->name;
+  // Every listed code has a handler; codes without a row have none (they call methods).
+  for (int code = 0; code < 65536; ++code)
+    EXPECT_EQ(commandHandler(uint16_t(code)) != nullptr, findCommand(uint16_t(code)) != nullptr)
+        << code;
 }
 
 TEST(CommandTable, NamesAreUniqueAndRoundTrip) {

@@ -26,6 +26,16 @@
 namespace qm {
 namespace {
 
+// The movie commands by code, as their rows in the command list lead to them.
+enum : int64_t { kMovieOpen = 70, kMoviePlay, kMovieStop, kMovieUnload, kMovieToggleLoop };
+void ExecuteMovieCommand(int64_t code, MovieCommandContext& context, MoviePlayer& movie,
+                         const MediaLogSink& log) {
+  MovieCommandFunction* const byCode[] = {MovieOpen, MoviePlay, MovieStop, MovieUnload,
+                                          MovieToggleLoop};
+  byCode[code - kMovieOpen](context, movie, log);
+}
+
+
 bool processUntil(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;
   t.start();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "interpreter/CommandTable.h"
@@ -21,7 +22,21 @@ namespace qm::test {
 namespace {
 
 using Kind = SocketEventKind;
-using NetScript::Execute_SocketCommands;
+
+// The socket commands by code, as their rows in the command list lead to them.
+void Execute_SocketCommands(uint16_t code, NetScript::Args& args, GameNetwork& network) {
+  using namespace NetScript;
+  switch (Cmd(code)) {
+  case Cmd::SocketCreate: return SocketCreate(args, network);
+  case Cmd::SocketConnectCmd: return SocketConnectCmd(args, network);
+  case Cmd::SocketSendCommand: return SocketSendCommand(args, network);
+  case Cmd::SocketClose: return SocketClose(args, network);
+  case Cmd::SocketFree: return SocketFree(args, network);
+  case Cmd::SocketWriteCmd: return SocketWriteCmd(args, network);
+  case Cmd::SocketGroupClose: return SocketGroupClose(args, network);
+  default: throw std::logic_error("not a socket command");
+  }
+}
 
 uint16_t code(Cmd c) { return uint16_t(c); }
 
@@ -86,10 +101,6 @@ TEST_F(NetSocketCommandsTest, CommandsOnNumbersNotInUseAreReported) {
                                  "Tried to access uninitialized socket ID \"2.5\"."});
     EXPECT_EQ(run(c, {101.0}), std::vector<std::string>{"Invalid socket number: 101"});
   }
-  // Codes outside the family do nothing.
-  ValueArgs args{1.0};
-  Execute_SocketCommands(code(Cmd::SocketGroupClose) + 1, args, network);
-  EXPECT_EQ(args.evaluations, 0);
 }
 
 TEST_F(NetSocketCommandsTest, CreateMakesADirectSocketOnlyForExactlyTwoParametersWithOne) {

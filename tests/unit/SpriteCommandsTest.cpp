@@ -83,8 +83,31 @@ class SpriteCommandsTest : public ::testing::Test {
   FakeParams run(Cmd code, std::vector<Value> values, std::optional<size_t> stopAt = {}) {
     FakeParams p(std::move(values));
     p.stopAt = stopAt;
-    RunSpriteCommand(uint16_t(code), p, target);
+    spriteFunction(code)(p, target);
     return p;
+  }
+  // The function the command's row leads to.
+  static SpriteCommandFunction& spriteFunction(Cmd code) {
+    switch (code) {
+      case Cmd::SpriteCreate: return SpriteCreate;
+      case Cmd::SpriteReplace: return SpriteReplace;
+      case Cmd::SpriteMoveTo: return SpriteMoveTo;
+      case Cmd::SpriteMoveBy: return SpriteMoveBy;
+      case Cmd::SpriteSetFade: return SpriteSetFade;
+      case Cmd::SpriteSetTilesX: return SpriteSetTilesX;
+      case Cmd::SpriteSetTilesY: return SpriteSetTilesY;
+      case Cmd::SpriteSetScaleX: return SpriteSetScaleX;
+      case Cmd::SpriteSetScaleY: return SpriteSetScaleY;
+      case Cmd::SpriteSetScale: return SpriteSetScale;
+      case Cmd::SpriteSetFlipX: return SpriteSetFlipX;
+      case Cmd::SpriteSetFlipY: return SpriteSetFlipY;
+      case Cmd::SpriteSetRotation: return SpriteSetRotation;
+      case Cmd::SpriteDelete: return SpriteDelete;
+      case Cmd::SpriteHide: return SpriteHide;
+      case Cmd::SpriteShow: return SpriteShow;
+      case Cmd::SpriteSetTint: return SpriteSetTint;
+      default: throw std::logic_error("not a sprite command");
+    }
   }
   QMSprite& sprite(int64_t n) {
     QMSprite* s = live.At(n);
@@ -442,6 +465,27 @@ TEST_F(SpriteFunctionsTest, OpacityAtReadsThePreparedAlpha) {
 
 // ---- Draw commands ----
 
+// The function the command's row leads to.
+DrawCommandFunction& drawFunction(Cmd code) {
+  switch (code) {
+    case Cmd::DrawOvalCmd: return DrawOvalCmd;
+    case Cmd::SetColorCmd: return SetColorCmd;
+    case Cmd::SetPenSizeCmd: return SetPenSizeCmd;
+    case Cmd::FillOvalCmd: return FillOvalCmd;
+    case Cmd::DrawRectCmd: return DrawRectCmd;
+    case Cmd::FillRectCmd: return FillRectCmd;
+    case Cmd::DrawLineCmd: return DrawLineCmd;
+    case Cmd::DrawTextCmd: return DrawTextCmd;
+    case Cmd::DrawRoundRectCmd: return DrawRoundRectCmd;
+    case Cmd::FillRoundRectCmd: return FillRoundRectCmd;
+    case Cmd::RepaintCmd: return RepaintCmd;
+    case Cmd::SetPixelCmd: return SetPixelCmd;
+    case Cmd::DrawPictureFileCmd: return DrawPictureFileCmd;
+    case Cmd::DrawSpritesCmd: return DrawSpritesCmd;
+    default: throw std::logic_error("not a draw command");
+  }
+}
+
 class SpriteDrawCommandsTest : public SpriteCommandsTest {
  protected:
   SpriteDrawCommandsTest() {
@@ -459,7 +503,7 @@ class SpriteDrawCommandsTest : public SpriteCommandsTest {
     QPainter g(&surface);
     for (auto& [code, values] : commands) {
       FakeParams p(std::move(values));
-      RunDrawCommand(uint16_t(code), p, &g, draw);
+      drawFunction(code)(p, &g, draw);
       reports.insert(reports.end(), p.reports.begin(), p.reports.end());
     }
   }
@@ -522,23 +566,23 @@ TEST_F(SpriteDrawCommandsTest, TextIsDrawnOnOneLine) {
 TEST_F(SpriteDrawCommandsTest, WithoutAContextOnlyRepaintWorks) {
   // The parameters are evaluated before the missing context fails.
   FakeParams p({1.0, 2.0, 3.0, 4.0});
-  EXPECT_THROW(RunDrawCommand(uint16_t(Cmd::FillRectCmd), p, nullptr, draw), NilObjectException);
+  EXPECT_THROW(drawFunction(Cmd::FillRectCmd)(p, nullptr, draw), NilObjectException);
   EXPECT_EQ(p.log, (Log{"N0", "N1", "N2", "N3"}));
   // A stop during the parameters ends the command quietly.
   FakeParams stopped({1.0, 2.0, 3.0, 4.0});
   stopped.stopAt = 1;
-  RunDrawCommand(uint16_t(Cmd::FillRectCmd), stopped, nullptr, draw);
+  drawFunction(Cmd::FillRectCmd)(stopped, nullptr, draw);
   EXPECT_EQ(stopped.log, (Log{"N0", "N1"}));
 
   FakeParams none({});
-  RunDrawCommand(uint16_t(Cmd::RepaintCmd), none, nullptr, draw);
+  drawFunction(Cmd::RepaintCmd)(none, nullptr, draw);
   EXPECT_EQ(repaints, 1);
 
   // Draw sprites fails only when a sprite is to be drawn.
   run(Cmd::SpriteCreate, {1.0, std::string("Ball")});
-  EXPECT_NO_THROW(RunDrawCommand(uint16_t(Cmd::DrawSpritesCmd), none, nullptr, draw));
+  EXPECT_NO_THROW(drawFunction(Cmd::DrawSpritesCmd)(none, nullptr, draw));
   run(Cmd::SpriteMoveTo, {1.0, 5.0, 5.0});
-  EXPECT_THROW(RunDrawCommand(uint16_t(Cmd::DrawSpritesCmd), none, nullptr, draw),
+  EXPECT_THROW(drawFunction(Cmd::DrawSpritesCmd)(none, nullptr, draw),
                NilObjectException);
   paint({{Cmd::SetColorCmd, {0.0, 0.0, 0.0}},
          {Cmd::FillRectCmd, {0.0, 0.0, 60.0, 40.0}},

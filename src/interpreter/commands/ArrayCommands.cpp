@@ -1,15 +1,13 @@
-// Arrays and loops: sizing, appending, inserting and removing elements, the two whole-array
-// commands, and the counted FOR loop.
+// The array commands: sizing, appending, inserting and removing elements, and the two
+// whole-array commands.
 #include <QRandomGenerator>
 #include <QString>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/Interpreter.h"
-#include "interpreter/Numbers.h"
-#include "interpreter/TextCompare.h"
+#include "interpreter/CommandHandlers.h"
 
 namespace qm {
 
@@ -57,157 +55,145 @@ void shuffle(std::vector<T>& a) {
   }
 }
 
+// Dim and resize: the count of entry 1, checked; dim empties the array first.
+void sizeArray(CommandArgs& a, bool numbers, bool dim) {
+  const int64_t n = a.integer(1);
+  if (a.stopped()) return;
+  if (n > kMaxArrayElements) {
+    a.Report("Too many elements (maximum 1,000,000).");
+    return;
+  }
+  if (n < 0) {
+    a.Report("Too few elements (minimum zero).");
+    return;
+  }
+  const auto count = static_cast<size_t>(n);
+  GameGlobals& g = a.in.globals();
+  if (numbers) {
+    std::vector<double>& v = fastAt(g.NumberArrays, a.raw(0)).thearray;
+    if (dim) v.clear();
+    v.resize(count, 0.0);
+  } else {
+    std::vector<std::string>& v = fastAt(g.StringArrays, a.raw(0)).thearray;
+    if (dim) v.clear();
+    v.resize(count);
+  }
+}
+
+template <typename T>
+std::vector<T>& arrayOf(GameGlobals& g, uint32_t index) {
+  if constexpr (std::is_same_v<T, double>)
+    return fastAt(g.NumberArrays, index).thearray;
+  else
+    return fastAt(g.StringArrays, index).thearray;
+}
+
+template <typename T>
+T valueOf(CommandArgs& a, size_t k) {
+  if constexpr (std::is_same_v<T, double>)
+    return a.number(k);
+  else
+    return a.text(k);
+}
+
+template <typename T>
+void append(CommandArgs& a) {
+  T x = valueOf<T>(a, 1);
+  if (a.stopped()) return;
+  arrayOf<T>(a.in.globals(), a.raw(0)).push_back(std::move(x));
+}
+
+template <typename T>
+void insert(CommandArgs& a) {
+  GameGlobals& g = a.in.globals();
+  const uint32_t array = a.raw(0);
+  const auto size = [&] { return int64_t(arrayOf<T>(g, array).size()); };
+  const int64_t p = a.integer(1);
+  // A failed evaluation has already been reported; a second report would follow it.
+  if (a.stopped()) return;
+  if (p < 1 || p > size() + 1) {
+    a.Report(kOutOfBounds);
+    return;
+  }
+  T x = valueOf<T>(a, 2);
+  if (a.stopped()) return;
+  // The value's evaluation may have resized the array (a method call).
+  if (p > size() + 1) {
+    a.Report(kOutOfBounds);
+    return;
+  }
+  std::vector<T>& v = arrayOf<T>(g, array);
+  v.insert(v.begin() + (p - 1), std::move(x));
+}
+
+template <typename T>
+void remove(CommandArgs& a) {
+  const int64_t p = a.integer(1);
+  if (a.stopped()) return;
+  std::vector<T>& v = arrayOf<T>(a.in.globals(), a.raw(0));
+  if (p < 1 || p > int64_t(v.size())) {
+    a.Report(kOutOfBounds);
+    return;
+  }
+  v.erase(v.begin() + (p - 1));
+}
+
+// The whole-array operand of entry 0: a number array (kind 17), else a text array.
+bool wholeNumberArray(CommandArgs& a) {
+  return a.in.operandKind(a.raw(0)) == static_cast<uint8_t>(OperandKind::NumArrayRef);
+}
+
 }  // namespace
 
-void Interpreter::Execute_ArrayCommands(uint16_t code, List list, const std::string& location) {
-  const auto report = [&](const char* message) { ShowError(location, 0, message); };
-  const Cmd cmd = static_cast<Cmd>(code);
-  switch (cmd) {
-    case Cmd::DimNumberArray:
-    case Cmd::DimStringArray:
-    case Cmd::ResizeNumberArray:
-    case Cmd::ResizeStringArray: {
-      const int64_t n = truncToInt64(NewMath(At(list, 1)));
-      if (!Running) return;
-      if (n > kMaxArrayElements) {
-        report("Too many elements (maximum 1,000,000).");
-        return;
-      }
-      if (n < 0) {
-        report("Too few elements (minimum zero).");
-        return;
-      }
-      const auto count = static_cast<size_t>(n);
-      const bool dim = cmd == Cmd::DimNumberArray || cmd == Cmd::DimStringArray;
-      if (cmd == Cmd::DimNumberArray || cmd == Cmd::ResizeNumberArray) {
-        std::vector<double>& a = fastAt(g_.NumberArrays, At(list, 0)).thearray;
-        if (dim) a.clear();
-        a.resize(count, 0.0);
-      } else {
-        std::vector<std::string>& a = fastAt(g_.StringArrays, At(list, 0)).thearray;
-        if (dim) a.clear();
-        a.resize(count);
-      }
-      return;
-    }
+namespace commands {
 
-    case Cmd::AppendNumber: {
-      const double x = NewMath(At(list, 1));
-      if (!Running) return;
-      fastAt(g_.NumberArrays, At(list, 0)).thearray.push_back(x);
-      return;
-    }
-    case Cmd::AppendString: {
-      std::string s = NewProcessString(At(list, 1));
-      if (!Running) return;
-      fastAt(g_.StringArrays, At(list, 0)).thearray.push_back(std::move(s));
-      return;
-    }
-
-    case Cmd::InsertNumber:
-    case Cmd::InsertString: {
-      const bool numbers = cmd == Cmd::InsertNumber;
-      const uint32_t array = At(list, 0);
-      const auto size = [&]() -> int64_t {
-        return numbers ? int64_t(fastAt(g_.NumberArrays, array).thearray.size())
-                       : int64_t(fastAt(g_.StringArrays, array).thearray.size());
-      };
-      const int64_t p = truncToInt64(NewMath(At(list, 1)));
-      // A failed evaluation has already been reported; a second report would follow it.
-      if (!Running) return;
-      if (p < 1 || p > size() + 1) {
-        report(kOutOfBounds);
-        return;
-      }
-      if (numbers) {
-        const double x = NewMath(At(list, 2));
-        if (!Running) return;
-        // The value's evaluation may have resized the array (a method call).
-        if (p > size() + 1) {
-          report(kOutOfBounds);
-          return;
-        }
-        std::vector<double>& a = g_.NumberArrays[array].thearray;
-        a.insert(a.begin() + (p - 1), x);
-      } else {
-        std::string s = NewProcessString(At(list, 2));
-        if (!Running) return;
-        if (p > size() + 1) {
-          report(kOutOfBounds);
-          return;
-        }
-        std::vector<std::string>& a = g_.StringArrays[array].thearray;
-        a.insert(a.begin() + (p - 1), std::move(s));
-      }
-      return;
-    }
-
-    case Cmd::RemoveNumber:
-    case Cmd::RemoveString: {
-      const int64_t p = truncToInt64(NewMath(At(list, 1)));
-      if (!Running) return;
-      if (cmd == Cmd::RemoveNumber) {
-        std::vector<double>& a = fastAt(g_.NumberArrays, At(list, 0)).thearray;
-        if (p < 1 || p > int64_t(a.size())) {
-          report(kOutOfBounds);
-          return;
-        }
-        a.erase(a.begin() + (p - 1));
-      } else {
-        std::vector<std::string>& a = fastAt(g_.StringArrays, At(list, 0)).thearray;
-        if (p < 1 || p > int64_t(a.size())) {
-          report(kOutOfBounds);
-          return;
-        }
-        a.erase(a.begin() + (p - 1));
-      }
-      return;
-    }
-
-    case Cmd::SortArray:
-    case Cmd::ShuffleArray: {
-      const OperandRec& whole = operand(At(list, 0));
-      const bool sort = cmd == Cmd::SortArray;
-      if (whole.kind == static_cast<uint8_t>(OperandKind::NumArrayRef)) {
-        std::vector<double>& a = fastAt(g_.NumberArrays, whole.value).thearray;
-        sort ? sortNumbers(a) : shuffle(a);
-      } else {
-        std::vector<std::string>& a = fastAt(g_.StringArrays, whole.value).thearray;
-        sort ? sortTexts(a) : shuffle(a);
-      }
-      return;
-    }
-
-    default: return;
-  }
+void dimNumberArray(CommandArgs& a) {
+  sizeArray(a, true, true);
+}
+void dimStringArray(CommandArgs& a) {
+  sizeArray(a, false, true);
+}
+void resizeNumberArray(CommandArgs& a) {
+  sizeArray(a, true, false);
+}
+void resizeStringArray(CommandArgs& a) {
+  sizeArray(a, false, false);
+}
+void appendNumber(CommandArgs& a) {
+  append<double>(a);
+}
+void appendString(CommandArgs& a) {
+  append<std::string>(a);
+}
+void insertNumber(CommandArgs& a) {
+  insert<double>(a);
+}
+void insertString(CommandArgs& a) {
+  insert<std::string>(a);
+}
+void removeNumber(CommandArgs& a) {
+  remove<double>(a);
+}
+void removeString(CommandArgs& a) {
+  remove<std::string>(a);
 }
 
-ScriptResult Interpreter::Execute_FORStatement(List list, const std::string& location,
-                                               QPainter* graphics) {
-  const uint32_t var = At(list, 0);
-  const int64_t start = truncToInt64(NewMath(At(list, 1)));
-  if (!Running) return {};
-  const int64_t end = truncToInt64(NewMath(At(list, 2)));
-  if (!Running) return {};
-  const uint32_t body = At(list, 3);
-  // The counter lives here: a body that assigns to the loop variable changes nothing.
-  const int64_t step = end < start ? -1 : 1;
-  uint32_t passes = 0;
-  for (int64_t v = start;; v += step) {
-    fastAt(g_.NumberVariables, var) = static_cast<double>(v);
-    ScriptResult r = runBlock(body, location, graphics);
-    // Every 256th pass may serve pending events, so that a loop without end (an empty body
-    // counts no commands) leaves the window responsive and the game can be quit.
-    if ((++passes & 255) == 0) CooperativeYield();
-    if (!Running) return r;
-    if (StopFOR) {
-      StopFOR = false;
-      return {};
-    }
-    // A RETURN in the body: leave the marker set for the enclosing levels.
-    if (!DeathLoc.empty() && textEqualsIgnoreCase(DeathLoc, location)) return r;
-    if (v == end) return r;
-  }
+void sortArray(CommandArgs& a) {
+  const uint32_t array = a.in.operandValue(a.raw(0));
+  if (wholeNumberArray(a))
+    sortNumbers(fastAt(a.in.globals().NumberArrays, array).thearray);
+  else
+    sortTexts(fastAt(a.in.globals().StringArrays, array).thearray);
 }
+
+void shuffleArray(CommandArgs& a) {
+  const uint32_t array = a.in.operandValue(a.raw(0));
+  if (wholeNumberArray(a))
+    shuffle(fastAt(a.in.globals().NumberArrays, array).thearray);
+  else
+    shuffle(fastAt(a.in.globals().StringArrays, array).thearray);
+}
+
+}  // namespace commands
 
 }  // namespace qm

@@ -1,11 +1,11 @@
-// File, button and field commands (codes 28 to 48): the print style of the text field, the
+// Text field, button and file commands: the print style of the text field, the
 // current card's push buttons, the five output and five input files and file items; and the
 // functions of the same family (file tests, reading input files, the file choosers).
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "interpreter/CommandTable.h"
+#include "interpreter/CommandHandlers.h"
 #include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
 #include "interpreter/Numbers.h"
@@ -38,173 +38,223 @@ QString existingItem(ScriptHost& host, const std::string& path) {
   return !item.isEmpty() && pathExists(item) && host.MayUseFile(item) ? item : QString();
 }
 
+// The print style commands move the caret to the end first; TextStyle30 does only that and
+// the evaluation.
+void printStyle(CommandArgs& a, ScriptHost::PrintStyle style, bool flag) {
+  a.in.host().FieldCaretToEnd();
+  const int64_t v = a.integer(0);
+  if (a.stopped()) return;
+  a.in.host().SetPrintStyle(style, flag ? v == 1 : v);
+}
+
+// The button number of the current card, checked; -1 (after the report) when it is none.
+int64_t buttonIndex(CommandArgs& a) {
+  const int64_t b = a.integer(0);
+  if (a.stopped()) return -1;
+  if (b < 1 || b > a.in.host().ButtonCount()) {
+    a.Report("Invalid button number: " + std::to_string(b));
+    return -1;
+  }
+  return b - 1;
+}
+
+void buttonFlag(CommandArgs& a, ScriptHost::ButtonFlag flag) {
+  const int64_t index = buttonIndex(a);
+  if (index < 0) return;
+  const bool on = a.integer(1) == 1;
+  if (a.stopped()) return;
+  a.in.host().SetButtonFlag(index, flag, on);
+}
+
+// The output or input file number of entry 0, checked: its value (after the report) or -1.
+int64_t fileNumber(CommandArgs& a, bool input) {
+  const double fx = a.number(0);
+  if (a.stopped()) return -1;
+  if (!fileNumberInRange(fx)) {
+    a.Report(kInvalidFileNumber + FormatNumber(fx));
+    return -1;
+  }
+  const int64_t f = truncToInt64(fx);
+  ScriptFiles& files = a.in.files();
+  if (!(input ? files.InputOpen(f) : files.OutputOpen(f))) {
+    a.Report(uninitializedFile(FormatNumber(fx)));
+    return -1;
+  }
+  return f;
+}
+
+void write(CommandArgs& a, bool lineEnd) {
+  const int64_t f = fileNumber(a, false);
+  if (f < 0) return;
+  std::string text = a.text(1);
+  if (a.stopped()) return;
+  if (lineEnd) text += '\r';
+  // A write the system refused (a full disk) is not passed over in silence.
+  ScriptFiles& files = a.in.files();
+  if (!files.Write(f, text)) a.Report(files.OutputFailure(f));
+}
+
+// DeleteFile, SetFileType and SetFileCreator: an existing item, else the report.
+QString existingItemOf(CommandArgs& a) {
+  const QString item = existingItem(a.in.host(), a.text(0));
+  if (a.stopped()) return {};
+  if (item.isEmpty()) a.Report(kInvalidFilePath);
+  return item;
+}
+
+void fileCode(CommandArgs& a, bool type) {
+  const QString item = existingItemOf(a);
+  if (item.isEmpty()) return;
+  const std::string codeText = a.text(1);
+  if (a.stopped()) return;
+  ScriptFiles& files = a.in.files();
+  if (type)
+    files.SetTypeCode(item, codeText);
+  else
+    files.SetCreatorCode(item, codeText);
+}
+
 }  // namespace
 
-void Interpreter::Execute_28to48(uint16_t code, List list, const std::string& location) {
-  const auto report = [&](const std::string& message) { ShowError(location, 0, message); };
-  const Cmd cmd = static_cast<Cmd>(code);
-  switch (cmd) {
-    case Cmd::TextSize:
-    case Cmd::TextBold:
-    case Cmd::TextStyle30:
-    case Cmd::TextItalic:
-    case Cmd::TextUnderline: {
-      host_.FieldCaretToEnd();
-      const int64_t v = truncToInt64(NewMath(At(list, 0)));
-      if (!Running) return;
-      switch (cmd) {
-        case Cmd::TextSize: host_.SetPrintStyle(ScriptHost::PrintStyle::Size, v); return;
-        case Cmd::TextBold: host_.SetPrintStyle(ScriptHost::PrintStyle::Bold, v == 1); return;
-        case Cmd::TextItalic: host_.SetPrintStyle(ScriptHost::PrintStyle::Italic, v == 1); return;
-        case Cmd::TextUnderline:
-          host_.SetPrintStyle(ScriptHost::PrintStyle::Underline, v == 1);
-          return;
-        default: return;  // TextStyle30: the caret move and the evaluation only
-      }
-    }
+namespace commands {
 
-    case Cmd::ButtonVisible:
-    case Cmd::ButtonEnabled:
-    case Cmd::ButtonPush:
-    case Cmd::ButtonCaption:
-    case Cmd::ButtonBold:
-    case Cmd::ButtonItalic:
-    case Cmd::ButtonUnderline: {
-      const int64_t b = truncToInt64(NewMath(At(list, 0)));
-      if (!Running) return;
-      if (b < 1 || b > host_.ButtonCount()) {
-        report("Invalid button number: " + std::to_string(b));
-        return;
-      }
-      const int64_t index = b - 1;
-      if (cmd == Cmd::ButtonPush) {
-        host_.PushButton(index);
-        return;
-      }
-      if (cmd == Cmd::ButtonCaption) {
-        const std::string caption = NewProcessString(At(list, 1));
-        if (!Running) return;
-        host_.SetButtonCaption(index, caption);
-        return;
-      }
-      const bool on = truncToInt64(NewMath(At(list, 1))) == 1;
-      if (!Running) return;
-      using Flag = ScriptHost::ButtonFlag;
-      const Flag flag = cmd == Cmd::ButtonVisible   ? Flag::Visible
-                        : cmd == Cmd::ButtonEnabled ? Flag::Enabled
-                        : cmd == Cmd::ButtonBold    ? Flag::Bold
-                        : cmd == Cmd::ButtonItalic  ? Flag::Italic
-                                                    : Flag::Underline;
-      host_.SetButtonFlag(index, flag, on);
-      return;
-    }
+using Style = ScriptHost::PrintStyle;
+using Flag = ScriptHost::ButtonFlag;
 
-    case Cmd::OpenOutputFile:
-    case Cmd::WriteLine:
-    case Cmd::WriteText:
-    case Cmd::CloseOutputFile:
-    case Cmd::CloseInputFile: {
-      const double fx = NewMath(At(list, 0));
-      if (!Running) return;
-      if (!fileNumberInRange(fx)) {
-        report(kInvalidFileNumber + FormatNumber(fx));
-        return;
-      }
-      const int64_t f = truncToInt64(fx);
-      if (cmd == Cmd::OpenOutputFile) {
-        const QString item = host_.SpecialGetFolderItem(NewProcessString(At(list, 1)), true);
-        if (!Running) return;
-        if (item.isEmpty()) {
-          report(kInvalidFileName);
-          return;
-        }
-        // A file the game may not use cannot be created.
-        if (!host_.MayUseFile(item)) {
-          report(kCannotCreate);
-          return;
-        }
-        // The file held under the number is closed first, so its bytes reach the disk.
-        if (files_.OutputOpen(f) && !files_.CloseOutput(f)) {
-          report(files_.OutputFailure(f));
-          return;
-        }
-        if (!files_.CreateOutput(f, item)) report(kCannotCreate);
-        return;
-      }
-      const bool open = cmd == Cmd::CloseInputFile ? files_.InputOpen(f) : files_.OutputOpen(f);
-      if (!open) {
-        report(uninitializedFile(FormatNumber(fx)));
-        return;
-      }
-      switch (cmd) {
-        case Cmd::WriteLine:
-        case Cmd::WriteText: {
-          std::string text = NewProcessString(At(list, 1));
-          if (!Running) return;
-          if (cmd == Cmd::WriteLine) text += '\r';
-          // A write the system refused (a full disk) is not passed over in silence.
-          if (!files_.Write(f, text)) report(files_.OutputFailure(f));
-          return;
-        }
-        case Cmd::CloseOutputFile:
-          if (!files_.CloseOutput(f)) report(files_.OutputFailure(f));
-          return;
-        default: files_.CloseInput(f); return;
-      }
-    }
-
-    case Cmd::OpenInputFile: {
-      const double fx = NewMath(At(list, 0));
-      if (!Running) return;
-      const QString item = host_.SpecialGetFolderItem(NewProcessString(At(list, 1)));
-      if (!Running) return;
-      if (item.isEmpty()) {
-        report(kInvalidFileName);
-        return;
-      }
-      if (!fileNumberInRange(fx)) {
-        report(kInvalidFileNumber + FormatNumber(fx));
-        return;
-      }
-      // A file the game may not use is as good as missing: the entry is left empty.
-      if (!host_.MayUseFile(item)) {
-        files_.CloseInput(truncToInt64(fx));
-        return;
-      }
-      files_.OpenInput(truncToInt64(fx), item);
-      return;
-    }
-
-    case Cmd::DeleteFile:
-    case Cmd::SetFileType:
-    case Cmd::SetFileCreator: {
-      const QString item = existingItem(host_, NewProcessString(At(list, 0)));
-      if (!Running) return;
-      if (item.isEmpty()) {
-        report(kInvalidFilePath);
-        return;
-      }
-      if (cmd == Cmd::DeleteFile) {
-        files_.ForgetCodes(item);
-        // A folder goes only when it is empty; a failed deletion is not reported.
-        if (QFileInfo(item).isDir())
-          QDir().rmdir(item);
-        else
-          QFile::remove(item);
-        return;
-      }
-      const std::string codeText = NewProcessString(At(list, 1));
-      if (!Running) return;
-      if (cmd == Cmd::SetFileType)
-        files_.SetTypeCode(item, codeText);
-      else
-        files_.SetCreatorCode(item, codeText);
-      return;
-    }
-
-    default: return;
-  }
+void textSize(CommandArgs& a) {
+  printStyle(a, Style::Size, false);
 }
+void textBold(CommandArgs& a) {
+  printStyle(a, Style::Bold, true);
+}
+void textItalic(CommandArgs& a) {
+  printStyle(a, Style::Italic, true);
+}
+void textUnderline(CommandArgs& a) {
+  printStyle(a, Style::Underline, true);
+}
+
+void moveCaretAndEvaluate(CommandArgs& a) {
+  a.in.host().FieldCaretToEnd();
+  a.number(0);
+}
+
+void buttonVisible(CommandArgs& a) {
+  buttonFlag(a, Flag::Visible);
+}
+void buttonEnabled(CommandArgs& a) {
+  buttonFlag(a, Flag::Enabled);
+}
+void buttonBold(CommandArgs& a) {
+  buttonFlag(a, Flag::Bold);
+}
+void buttonItalic(CommandArgs& a) {
+  buttonFlag(a, Flag::Italic);
+}
+void buttonUnderline(CommandArgs& a) {
+  buttonFlag(a, Flag::Underline);
+}
+
+void buttonPush(CommandArgs& a) {
+  const int64_t index = buttonIndex(a);
+  if (index >= 0) a.in.host().PushButton(index);
+}
+
+void buttonCaption(CommandArgs& a) {
+  const int64_t index = buttonIndex(a);
+  if (index < 0) return;
+  const std::string caption = a.text(1);
+  if (a.stopped()) return;
+  a.in.host().SetButtonCaption(index, caption);
+}
+
+void openOutputFile(CommandArgs& a) {
+  const double fx = a.number(0);
+  if (a.stopped()) return;
+  if (!fileNumberInRange(fx)) {
+    a.Report(kInvalidFileNumber + FormatNumber(fx));
+    return;
+  }
+  const int64_t f = truncToInt64(fx);
+  ScriptHost& host = a.in.host();
+  const QString item = host.SpecialGetFolderItem(a.text(1), true);
+  if (a.stopped()) return;
+  if (item.isEmpty()) {
+    a.Report(kInvalidFileName);
+    return;
+  }
+  // A file the game may not use cannot be created.
+  if (!host.MayUseFile(item)) {
+    a.Report(kCannotCreate);
+    return;
+  }
+  // The file held under the number is closed first, so its bytes reach the disk.
+  ScriptFiles& files = a.in.files();
+  if (files.OutputOpen(f) && !files.CloseOutput(f)) {
+    a.Report(files.OutputFailure(f));
+    return;
+  }
+  if (!files.CreateOutput(f, item)) a.Report(kCannotCreate);
+}
+
+void writeLine(CommandArgs& a) {
+  write(a, true);
+}
+void writeText(CommandArgs& a) {
+  write(a, false);
+}
+
+void closeOutputFile(CommandArgs& a) {
+  const int64_t f = fileNumber(a, false);
+  if (f < 0) return;
+  ScriptFiles& files = a.in.files();
+  if (!files.CloseOutput(f)) a.Report(files.OutputFailure(f));
+}
+
+void closeInputFile(CommandArgs& a) {
+  const int64_t f = fileNumber(a, true);
+  if (f >= 0) a.in.files().CloseInput(f);
+}
+
+void openInputFile(CommandArgs& a) {
+  const double fx = a.number(0);
+  const QString item = a.stopped() ? QString() : a.in.host().SpecialGetFolderItem(a.text(1));
+  if (a.stopped()) return;
+  if (item.isEmpty()) {
+    a.Report(kInvalidFileName);
+    return;
+  }
+  if (!fileNumberInRange(fx)) {
+    a.Report(kInvalidFileNumber + FormatNumber(fx));
+    return;
+  }
+  // A file the game may not use is as good as missing: the entry is left empty.
+  if (!a.in.host().MayUseFile(item)) {
+    a.in.files().CloseInput(truncToInt64(fx));
+    return;
+  }
+  a.in.files().OpenInput(truncToInt64(fx), item);
+}
+
+void deleteFile(CommandArgs& a) {
+  const QString item = existingItemOf(a);
+  if (item.isEmpty()) return;
+  a.in.files().ForgetCodes(item);
+  // A folder goes only when it is empty; a failed deletion is not reported.
+  if (QFileInfo(item).isDir())
+    QDir().rmdir(item);
+  else
+    QFile::remove(item);
+}
+
+void setFileType(CommandArgs& a) {
+  fileCode(a, true);
+}
+void setFileCreator(CommandArgs& a) {
+  fileCode(a, false);
+}
+
+}  // namespace commands
 
 bool Interpreter::FileNumFn(uint32_t id, uint32_t argument, double& out) {
   switch (static_cast<NumFn>(id)) {

@@ -1,4 +1,4 @@
-// Flow and navigation commands (codes 6 to 25, SELECT excepted): dialogs, waiting, quitting,
+// Flow and navigation commands: dialogs, waiting, quitting,
 // cards, printing, sounds by name, launching files and addresses, resetting the variables.
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -7,8 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/Interpreter.h"
+#include "interpreter/CommandHandlers.h"
 #include "interpreter/Numbers.h"
 #include "interpreter/functions/PlatformQueries.h"
 #include "media/GameSounds.h"
@@ -17,7 +16,7 @@
 #include "support/FilePaths.h"
 #include "support/MemoryBudget.h"
 
-namespace qm {
+namespace qm::commands {
 
 namespace {
 
@@ -52,160 +51,170 @@ void waitUntilTick(int64_t target) {
   }
 }
 
+// NOTE and CAUTION: exactly two parameters show the two-part dialog; three or more show the
+// message alone.
+void alert(CommandArgs& a, bool caution) {
+  const std::string message = a.text(0);
+  const std::string explanation = a.Count() == 2 ? a.text(1) : std::string();
+  if (a.stopped()) return;
+  a.in.host().ShowAlert(caution, message, explanation);
+}
+
 }  // namespace
 
-void Interpreter::Execute_6to25(uint16_t code, List list, const std::string& location) {
-  const int64_t u = int64_t(list.size()) - 1;
-  switch (static_cast<Cmd>(code)) {
-    case Cmd::ShowAbout: host_.ShowAbout(); return;
-    case Cmd::Speak: {
-      const std::string text = NewProcessString(At(list, 0));
-      if (!Running) return;
-      if (SpeechQueue* speech = host_.Speech()) speech->Speak(text);
-      return;
-    }
-    case Cmd::ClearText: host_.ClearText(); return;
-    case Cmd::Wait: {
-      const int64_t t0 = PlatformQueries::Ticks();
-      const double n = NewMath(At(list, 0));
-      if (!Running) return;
-      waitUntilTick(truncToInt64(n + double(t0)));
-      return;
-    }
-    case Cmd::Quit: host_.QuitGame(); return;
-    case Cmd::Note:
-    case Cmd::Caution: {
-      const std::string message = NewProcessString(At(list, 0));
-      if (!Running) return;
-      std::string explanation;
-      // Exactly two parameters: the two-part dialog. Three or more show the message alone.
-      if (u == 1) {
-        explanation = NewProcessString(At(list, 1));
-        if (!Running) return;
-      }
-      host_.ShowAlert(code == uint16_t(Cmd::Caution), message, explanation);
-      return;
-    }
-    case Cmd::MoveWindow: {
-      const double left = NewMath(At(list, 0));
-      if (!Running) return;
-      const double top = NewMath(At(list, 1));
-      if (!Running) return;
-      host_.SetWindowLeft(truncToInt32(left));
-      host_.SetWindowTop(truncToInt32(top));
-      return;
-    }
-    case Cmd::PrintText: {
-      host_.FieldCaretToEnd();
-      if (u < 0) {
-        host_.PrintText({}, true);
-        return;
-      }
-      const std::string text = NewProcessString(At(list, 0));
-      if (!Running) return;
-      // A second position, whatever it holds, prints the text without a line end.
-      host_.PrintText(text, u == 0);
-      return;
-    }
-    case Cmd::PlaySoundCmd: {
-      const std::string name = NewProcessString(At(list, 0));
-      if (!Running) return;
-      if (GameSounds* sounds = host_.SoundPlayer()) sounds->PlaySound(name, false);
-      return;
-    }
-    case Cmd::LoopSoundCmd: {
-      const std::string name = NewProcessString(At(list, 0));
-      if (!Running) return;
-      if (GameSounds* sounds = host_.SoundPlayer()) sounds->LoopSound(sounds->GetSound(name));
-      return;
-    }
-    case Cmd::Launch: {
-      const std::string path = NewProcessString(At(list, 0));
-      if (!Running) return;
-      const QString item = host_.SpecialGetFolderItem(path);
-      if (item.isEmpty() || !pathExists(item) || !host_.MayUseFile(item)) {
-        ShowError(location, 0, "Invalid parameter in LAUNCH.");
-        return;
-      }
-      // What the game wrote so far is on disk for the application that opens it.
-      files_.FlushOutputs();
-      host_.LaunchFile(item);
-      return;
-    }
-    case Cmd::StopSoundCmd: {
-      GameSounds* sounds = host_.SoundPlayer();
-      if (u < 0) {
-        if (sounds) sounds->StopSound(nullptr);
-        return;
-      }
-      const std::string name = NewProcessString(At(list, 0));
-      if (!Running) return;
-      // A name that matches no sound stops every sound, as a missing name does.
-      if (sounds) sounds->StopSound(sounds->GetSound(name));
-      return;
-    }
-    case Cmd::GoCard: {
-      const int64_t c = truncToInt64(NewMath(At(list, 0)));
-      if (!Running) return;
-      if (c < 1 || c > g_.numcards) {
-        ShowError(location, 0, "Invalid card: " + std::to_string(c));
-        return;
-      }
-      host_.ChangeCard(c);
-      return;
-    }
-    case Cmd::OpenInput: host_.OpenInput(); return;
-    case Cmd::OpenURL: {
-      const std::string url = NewProcessString(At(list, 0));
-      if (!Running) return;
-      host_.OpenURL(url);
-      return;
-    }
-    case Cmd::ClearVariables: {
-      // Indexes, not iterators: the yields may run scripts (the tables keep their sizes).
-      for (size_t i = 0; i < g_.NumberVariables.size(); ++i) {
-        g_.NumberVariables[i] = 0;
-        CooperativeYield();
-      }
-      for (size_t i = 0; i < g_.StringVariables.size(); ++i) {
-        g_.StringVariables[i] = std::string();
-        CooperativeYield();
-      }
-      for (size_t i = 0; i < g_.NumberArrays.size(); ++i) {
-        g_.NumberArrays[i].thearray = {};
-        CooperativeYield();
-      }
-      for (size_t i = 0; i < g_.StringArrays.size(); ++i) {
-        g_.StringArrays[i].thearray = {};
-        CooperativeYield();
-      }
-      return;
-    }
-    case Cmd::ShowTextWindow: {
-      const std::string title = NewProcessString(At(list, 0));
-      if (!Running) return;
-      const std::string text = NewProcessString(At(list, 1));
-      if (!Running) return;
-      host_.ShowTextWindow(title, text);
-      // Exactly four parameters size the window; three keep its size.
-      if (u == 3) {
-        const double width = NewMath(At(list, 2));
-        if (!Running) return;
-        const double height = NewMath(At(list, 3));
-        if (!Running) return;
-        host_.SetTextWindowSize(truncToInt64(width), truncToInt64(height));
-      }
-      host_.CenterTextWindow();
-      return;
-    }
-    case Cmd::SetTitle: {
-      const std::string title = NewProcessString(At(list, 0));
-      if (!Running) return;
-      host_.SetWindowTitle(title);
-      return;
-    }
-    default: return;
+void showAbout(CommandArgs& a) {
+  a.in.host().ShowAbout();
+}
+
+void speak(CommandArgs& a) {
+  const std::string text = a.text(0);
+  if (a.stopped()) return;
+  if (SpeechQueue* speech = a.in.host().Speech()) speech->Speak(text);
+}
+
+void clearText(CommandArgs& a) {
+  a.in.host().ClearText();
+}
+
+void wait(CommandArgs& a) {
+  const int64_t t0 = PlatformQueries::Ticks();
+  const double n = a.number(0);
+  if (a.stopped()) return;
+  waitUntilTick(truncToInt64(n + double(t0)));
+}
+
+void quit(CommandArgs& a) {
+  a.in.host().QuitGame();
+}
+
+void note(CommandArgs& a) {
+  alert(a, false);
+}
+
+void caution(CommandArgs& a) {
+  alert(a, true);
+}
+
+void moveWindow(CommandArgs& a) {
+  const double left = a.number(0);
+  const double top = a.number(1);
+  if (a.stopped()) return;
+  a.in.host().SetWindowLeft(truncToInt32(left));
+  a.in.host().SetWindowTop(truncToInt32(top));
+}
+
+void printText(CommandArgs& a) {
+  ScriptHost& host = a.in.host();
+  host.FieldCaretToEnd();
+  if (a.Count() == 0) {
+    host.PrintText({}, true);
+    return;
+  }
+  const std::string text = a.text(0);
+  if (a.stopped()) return;
+  // A second position, whatever it holds, prints the text without a line end.
+  host.PrintText(text, a.Count() == 1);
+}
+
+void playSound(CommandArgs& a) {
+  const std::string name = a.text(0);
+  if (a.stopped()) return;
+  if (GameSounds* sounds = a.in.host().SoundPlayer()) sounds->PlaySound(name, false);
+}
+
+void loopSound(CommandArgs& a) {
+  const std::string name = a.text(0);
+  if (a.stopped()) return;
+  if (GameSounds* sounds = a.in.host().SoundPlayer()) sounds->LoopSound(sounds->GetSound(name));
+}
+
+void launch(CommandArgs& a) {
+  const std::string path = a.text(0);
+  if (a.stopped()) return;
+  ScriptHost& host = a.in.host();
+  const QString item = host.SpecialGetFolderItem(path);
+  if (item.isEmpty() || !pathExists(item) || !host.MayUseFile(item)) {
+    a.Report("Invalid parameter in LAUNCH.");
+    return;
+  }
+  // What the game wrote so far is on disk for the application that opens it.
+  a.in.files().FlushOutputs();
+  host.LaunchFile(item);
+}
+
+void stopSound(CommandArgs& a) {
+  GameSounds* sounds = a.in.host().SoundPlayer();
+  if (a.Count() == 0) {
+    if (sounds) sounds->StopSound(nullptr);
+    return;
+  }
+  const std::string name = a.text(0);
+  if (a.stopped()) return;
+  // A name that matches no sound stops every sound, as a missing name does.
+  if (sounds) sounds->StopSound(sounds->GetSound(name));
+}
+
+void goCard(CommandArgs& a) {
+  const int64_t c = a.integer(0);
+  if (a.stopped()) return;
+  if (c < 1 || c > a.in.globals().numcards) {
+    a.Report("Invalid card: " + std::to_string(c));
+    return;
+  }
+  a.in.host().ChangeCard(c);
+}
+
+void openInput(CommandArgs& a) {
+  a.in.host().OpenInput();
+}
+
+void openURL(CommandArgs& a) {
+  const std::string url = a.text(0);
+  if (a.stopped()) return;
+  a.in.host().OpenURL(url);
+}
+
+void clearVariables(CommandArgs& a) {
+  GameGlobals& g = a.in.globals();
+  // Indexes, not iterators: the yields may run scripts (the tables keep their sizes).
+  for (size_t i = 0; i < g.NumberVariables.size(); ++i) {
+    g.NumberVariables[i] = 0;
+    a.in.CooperativeYield();
+  }
+  for (size_t i = 0; i < g.StringVariables.size(); ++i) {
+    g.StringVariables[i] = std::string();
+    a.in.CooperativeYield();
+  }
+  for (size_t i = 0; i < g.NumberArrays.size(); ++i) {
+    g.NumberArrays[i].thearray = {};
+    a.in.CooperativeYield();
+  }
+  for (size_t i = 0; i < g.StringArrays.size(); ++i) {
+    g.StringArrays[i].thearray = {};
+    a.in.CooperativeYield();
   }
 }
 
-}  // namespace qm
+void showTextWindow(CommandArgs& a) {
+  const std::string title = a.text(0);
+  const std::string text = a.text(1);
+  if (a.stopped()) return;
+  ScriptHost& host = a.in.host();
+  host.ShowTextWindow(title, text);
+  // Exactly four parameters size the window; three keep its size.
+  if (a.Count() == 4) {
+    const double width = a.number(2);
+    const double height = a.number(3);
+    if (a.stopped()) return;
+    host.SetTextWindowSize(truncToInt64(width), truncToInt64(height));
+  }
+  host.CenterTextWindow();
+}
+
+void setTitle(CommandArgs& a) {
+  const std::string title = a.text(0);
+  if (a.stopped()) return;
+  a.in.host().SetWindowTitle(title);
+}
+
+}  // namespace qm::commands

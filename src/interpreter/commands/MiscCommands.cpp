@@ -1,10 +1,7 @@
-// Miscellaneous commands: colour and font of printed text, the master timer, leaving a loop,
-// the beep.
-#include "interpreter/CommandTable.h"
-#include "interpreter/Interpreter.h"
-#include "interpreter/Numbers.h"
+// Miscellaneous commands: colour and font of printed text, the master timer, the beep.
+#include "interpreter/CommandHandlers.h"
 
-namespace qm {
+namespace qm::commands {
 
 namespace {
 // Master timer modes.
@@ -12,52 +9,55 @@ constexpr int kTimerOff = 0;
 constexpr int kTimerRepeating = 2;
 }  // namespace
 
-void Interpreter::Execute_MiscCommands(uint16_t code, List list, const std::string& location) {
-  switch (static_cast<Cmd>(code)) {
-    case Cmd::TextColor: {
-      int64_t rgb[3];
-      for (size_t k = 0; k < 3; ++k) {
-        rgb[k] = truncToInt64(NewMath(At(list, k)));
-        if (!Running) return;
-      }
-      host_.FieldCaretToEnd();
-      host_.SetPrintColor(rgb[0], rgb[1], rgb[2]);
-      return;
-    }
-    case Cmd::TextFont: {
-      host_.FieldCaretToEnd();
-      const std::string name = NewProcessString(At(list, 0));
-      if (!Running) return;
-      host_.SetPrintFont(name);
-      return;
-    }
-    case Cmd::TimerOff: host_.SetMasterTimerMode(kTimerOff); return;
-    case Cmd::TimerOn: host_.SetMasterTimerMode(kTimerRepeating); return;
-    case Cmd::TimerPeriod: {
-      const double ticks = NewMath(At(list, 0));
-      if (!Running) return;
-      host_.SetMasterTimerPeriod(ticks);
-      return;
-    }
-    case Cmd::TimerStop:
-      host_.SetMasterTimerMode(kTimerOff);
-      host_.SetTimerScript(0);
-      return;
-    case Cmd::ExitFor: StopFOR = true; return;
-    case Cmd::Beep: host_.Beep(); return;
-    case Cmd::TimerScriptCmd: {
-      const double ticks = NewMath(At(list, 0));
-      if (!Running) return;
-      host_.SetTimerScript(At(list, 1));
-      host_.SetTimerLoc(location);
-      // Off, new period, on again: a running timer restarts its count.
-      host_.SetMasterTimerMode(kTimerOff);
-      host_.SetMasterTimerPeriod(ticks);
-      host_.SetMasterTimerMode(kTimerRepeating);
-      return;
-    }
-    default: return;
-  }
+void textColor(CommandArgs& a) {
+  const int64_t red = a.integer(0);
+  const int64_t green = a.integer(1);
+  const int64_t blue = a.integer(2);
+  if (a.stopped()) return;
+  a.in.host().FieldCaretToEnd();
+  a.in.host().SetPrintColor(red, green, blue);
 }
 
-}  // namespace qm
+void textFont(CommandArgs& a) {
+  a.in.host().FieldCaretToEnd();
+  const std::string name = a.text(0);
+  if (a.stopped()) return;
+  a.in.host().SetPrintFont(name);
+}
+
+void timerOff(CommandArgs& a) {
+  a.in.host().SetMasterTimerMode(kTimerOff);
+}
+
+void timerOn(CommandArgs& a) {
+  a.in.host().SetMasterTimerMode(kTimerRepeating);
+}
+
+void timerPeriod(CommandArgs& a) {
+  const double ticks = a.number(0);
+  if (a.stopped()) return;
+  a.in.host().SetMasterTimerPeriod(ticks);
+}
+
+void timerStop(CommandArgs& a) {
+  a.in.host().SetMasterTimerMode(kTimerOff);
+  a.in.host().SetTimerScript(0);
+}
+
+void beep(CommandArgs& a) {
+  a.in.host().Beep();
+}
+
+void timerScript(CommandArgs& a) {
+  const double ticks = a.number(0);
+  if (a.stopped()) return;
+  ScriptHost& host = a.in.host();
+  host.SetTimerScript(a.raw(1));
+  host.SetTimerLoc(a.location);
+  // Off, new period, on again: a running timer restarts its count.
+  host.SetMasterTimerMode(kTimerOff);
+  host.SetMasterTimerPeriod(ticks);
+  host.SetMasterTimerMode(kTimerRepeating);
+}
+
+}  // namespace qm::commands

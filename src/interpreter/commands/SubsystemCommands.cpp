@@ -1,8 +1,9 @@
 // The command families and functions of the sprite, draw, movie, sound and socket subsystems.
-// Each subsystem decides its own evaluation order and messages; here its parameters are handed
-// over as a CommandParams that evaluates the command's list on demand.
+// Each subsystem decides its own evaluation order and messages; here a command's parameters are
+// handed over as its CommandArgs, a function's as a CommandParams over its arguments.
 #include <QString>
 
+#include "interpreter/CommandHandlers.h"
 #include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
 #include "media/GameSounds.h"
@@ -17,8 +18,8 @@ namespace qm {
 
 namespace {
 
-// A command's (or a function call's) list, evaluated on demand in the interpreter.
-class ListParams final : public MovieCommandContext {
+// A function call's arguments, evaluated on demand in the interpreter.
+class ListParams final : public CommandParams {
  public:
   ListParams(Interpreter& in, Interpreter::List list) : in_(in), list_(list) {}
   size_t Count() const override { return list_.size(); }
@@ -29,52 +30,191 @@ class ListParams final : public MovieCommandContext {
     if (markExit) in_.DeathLoc = in_.ScriptLocation();
     in_.ShowError(in_.ScriptLocation(), 0, message);
   }
-  void ClearRunning() override { in_.Running = false; }
-  QString ResourcesFolder() const override { return in_.host().ResourcesFolder(); }
-  QString SpecialGetFolderItem(const std::string& path) const override {
-    return in_.host().SpecialGetFolderItem(path);
-  }
-  bool MayUseFile(const QString& path) override { return in_.host().MayUseFile(path); }
 
  private:
   Interpreter& in_;
   Interpreter::List list_;
 };
 
+// What the movie commands need beyond the parameters, from the interpreter and its host.
+class MovieArgs final : public MovieCommandContext {
+ public:
+  explicit MovieArgs(CommandArgs& a) : a_(a) {}
+  size_t Count() const override { return a_.Count(); }
+  double Number(size_t k) override { return a_.Number(k); }
+  std::string Text(size_t k) override { return a_.Text(k); }
+  bool Running() const override { return a_.Running(); }
+  void ReportError(const std::string& message, bool markExit) override {
+    a_.ReportError(message, markExit);
+  }
+  void ClearRunning() override { a_.in.Running = false; }
+  QString ResourcesFolder() const override { return a_.in.host().ResourcesFolder(); }
+  QString SpecialGetFolderItem(const std::string& path) const override {
+    return a_.in.host().SpecialGetFolderItem(path);
+  }
+  bool MayUseFile(const QString& path) override { return a_.in.host().MayUseFile(path); }
+
+ private:
+  CommandArgs& a_;
+};
+
+void onSprites(CommandArgs& a, SpriteCommandFunction& command) {
+  if (SpriteCommandTarget* target = a.in.host().SpriteTarget()) command(a, *target);
+}
+
+void onDrawing(CommandArgs& a, DrawCommandFunction& command) {
+  if (DrawCommandTarget* target = a.in.host().DrawTarget()) command(a, a.graphics, *target);
+}
+
+void onMovie(CommandArgs& a, MovieCommandFunction& command) {
+  if (MoviePlayer* movie = a.in.host().Movie()) {
+    MovieArgs params(a);
+    command(params, *movie, AutomationLogSink());
+  }
+}
+
+void onNetwork(CommandArgs& a, NetScript::SocketCommandFunction& command) {
+  if (GameNetwork* network = a.in.host().Network()) command(a, *network);
+}
+
 }  // namespace
 
-void Interpreter::Execute_SocketCommands(uint16_t code, List list, const std::string& location) {
-  (void)location;
-  if (GameNetwork* network = host_.Network()) {
-    ListParams params(*this, list);
-    NetScript::Execute_SocketCommands(code, params, *network);
-  }
+namespace commands {
+
+void socketCreate(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketCreate);
+}
+void socketConnect(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketConnectCmd);
+}
+void socketSendCommand(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketSendCommand);
+}
+void socketClose(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketClose);
+}
+void socketFree(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketFree);
+}
+void socketWrite(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketWriteCmd);
+}
+void socketGroupClose(CommandArgs& a) {
+  onNetwork(a, NetScript::SocketGroupClose);
 }
 
-void Interpreter::Execute_SpriteCommands(uint16_t code, List list, const std::string& location) {
-  (void)location;
-  if (SpriteCommandTarget* target = host_.SpriteTarget()) {
-    ListParams params(*this, list);
-    RunSpriteCommand(code, params, *target);
-  }
+void movieOpen(CommandArgs& a) {
+  onMovie(a, MovieOpen);
+}
+void moviePlay(CommandArgs& a) {
+  onMovie(a, MoviePlay);
+}
+void movieStop(CommandArgs& a) {
+  onMovie(a, MovieStop);
+}
+void movieUnload(CommandArgs& a) {
+  onMovie(a, MovieUnload);
+}
+void movieToggleLoop(CommandArgs& a) {
+  onMovie(a, MovieToggleLoop);
 }
 
-void Interpreter::Execute_MovieCommands(uint16_t code, List list, const std::string& location) {
-  (void)location;
-  if (MoviePlayer* movie = host_.Movie()) {
-    ListParams params(*this, list);
-    ExecuteMovieCommand(code, params, *movie, AutomationLogSink());
-  }
+void drawOval(CommandArgs& a) {
+  onDrawing(a, DrawOvalCmd);
+}
+void setColor(CommandArgs& a) {
+  onDrawing(a, SetColorCmd);
+}
+void setPenSize(CommandArgs& a) {
+  onDrawing(a, SetPenSizeCmd);
+}
+void fillOval(CommandArgs& a) {
+  onDrawing(a, FillOvalCmd);
+}
+void drawRect(CommandArgs& a) {
+  onDrawing(a, DrawRectCmd);
+}
+void fillRect(CommandArgs& a) {
+  onDrawing(a, FillRectCmd);
+}
+void drawLine(CommandArgs& a) {
+  onDrawing(a, DrawLineCmd);
+}
+void drawText(CommandArgs& a) {
+  onDrawing(a, DrawTextCmd);
+}
+void drawRoundRect(CommandArgs& a) {
+  onDrawing(a, DrawRoundRectCmd);
+}
+void fillRoundRect(CommandArgs& a) {
+  onDrawing(a, FillRoundRectCmd);
+}
+void repaint(CommandArgs& a) {
+  onDrawing(a, RepaintCmd);
+}
+void setPixel(CommandArgs& a) {
+  onDrawing(a, SetPixelCmd);
+}
+void drawPictureFile(CommandArgs& a) {
+  onDrawing(a, DrawPictureFileCmd);
+}
+void drawSprites(CommandArgs& a) {
+  onDrawing(a, DrawSpritesCmd);
 }
 
-void Interpreter::Execute_DrawCommands(uint16_t code, List list, const std::string& location,
-                                       QPainter* graphics) {
-  (void)location;
-  if (DrawCommandTarget* target = host_.DrawTarget()) {
-    ListParams params(*this, list);
-    RunDrawCommand(code, params, graphics, *target);
-  }
+void spriteCreate(CommandArgs& a) {
+  onSprites(a, SpriteCreate);
 }
+void spriteReplace(CommandArgs& a) {
+  onSprites(a, SpriteReplace);
+}
+void spriteMoveTo(CommandArgs& a) {
+  onSprites(a, SpriteMoveTo);
+}
+void spriteMoveBy(CommandArgs& a) {
+  onSprites(a, SpriteMoveBy);
+}
+void spriteSetFade(CommandArgs& a) {
+  onSprites(a, SpriteSetFade);
+}
+void spriteSetTilesX(CommandArgs& a) {
+  onSprites(a, SpriteSetTilesX);
+}
+void spriteSetTilesY(CommandArgs& a) {
+  onSprites(a, SpriteSetTilesY);
+}
+void spriteSetScaleX(CommandArgs& a) {
+  onSprites(a, SpriteSetScaleX);
+}
+void spriteSetScaleY(CommandArgs& a) {
+  onSprites(a, SpriteSetScaleY);
+}
+void spriteSetScale(CommandArgs& a) {
+  onSprites(a, SpriteSetScale);
+}
+void spriteSetFlipX(CommandArgs& a) {
+  onSprites(a, SpriteSetFlipX);
+}
+void spriteSetFlipY(CommandArgs& a) {
+  onSprites(a, SpriteSetFlipY);
+}
+void spriteSetRotation(CommandArgs& a) {
+  onSprites(a, SpriteSetRotation);
+}
+void spriteDelete(CommandArgs& a) {
+  onSprites(a, SpriteDelete);
+}
+void spriteHide(CommandArgs& a) {
+  onSprites(a, SpriteHide);
+}
+void spriteShow(CommandArgs& a) {
+  onSprites(a, SpriteShow);
+}
+void spriteSetTint(CommandArgs& a) {
+  onSprites(a, SpriteSetTint);
+}
+
+}  // namespace commands
 
 bool Interpreter::SubsystemNumFn0(uint32_t id, double& out) {
   switch (static_cast<NumFn0>(id)) {

@@ -1,0 +1,68 @@
+#pragma once
+// Command handlers and the argument reader they share. Every row of QM_COMMAND_LIST names one
+// handler of namespace qm::commands; all have one signature, void(CommandArgs&), and are
+// declared here from the list itself, so a new command needs only its row and its function.
+#include <cstdint>
+#include <string>
+
+#include "interpreter/CommandParams.h"
+#include "interpreter/CommandTable.h"
+#include "interpreter/Interpreter.h"
+
+namespace qm {
+
+// One command being run: its parameter list read through CommandParams (on demand, latching
+// "stopped"), the interpreter, the running script's location and drawing context, and the
+// completion the handler chooses. Made on the stack for every command: it holds references
+// only, so the hot path allocates nothing.
+class CommandArgs final : public CommandParams {
+ public:
+  using List = Interpreter::List;
+  CommandArgs(Interpreter& in, List list, const std::string& location, QPainter* graphics,
+              ScriptResult& result)
+      : in(in), list(list), location(location), graphics(graphics), result_(result) {}
+
+  Interpreter& in;
+  const List list;
+  const std::string& location;
+  QPainter* const graphics;
+
+  size_t Count() const override { return list.size(); }
+  double Number(size_t k) override { return in.NewMath(Interpreter::At(list, k)); }
+  std::string Text(size_t k) override { return in.NewProcessString(Interpreter::At(list, k)); }
+  bool Running() const override { return in.Running; }
+  void ReportError(const std::string& message, bool markExit) override {
+    if (markExit) in.DeathLoc = location;
+    in.ShowError(location, 0, message);
+  }
+  // Entry k itself (a raw index, operator or kind code).
+  uint32_t raw(size_t k) const { return Interpreter::At(list, k); }
+
+  // Where a value the run returns goes.
+  ScriptResult& result() { return result_; }
+  // Ends the run with a completion other than Normal; Return with a value sets it first.
+  void complete(Completion c) { completion_ = c; }
+  void completeWith(ScriptResult&& value) {
+    result_ = std::move(value);
+    completion_ = Completion::Return;
+  }
+  // What the command leaves for the loop. A stop needs no word of its own: the loop reads the
+  // running flag before the next command.
+  Completion completion() const { return completion_; }
+
+ private:
+  ScriptResult& result_;
+  Completion completion_ = Completion::Normal;
+};
+
+using CommandHandler = void (*)(CommandArgs&);
+// The handler the row of code names; nullptr for codes without a command (method calls).
+CommandHandler commandHandler(uint16_t code);
+
+namespace commands {
+#define QM_DECLARE_HANDLER(code, name, family, handler, shape, meaning) void handler(CommandArgs&);
+QM_COMMAND_LIST(QM_DECLARE_HANDLER)
+#undef QM_DECLARE_HANDLER
+}  // namespace commands
+
+}  // namespace qm
