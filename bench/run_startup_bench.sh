@@ -11,7 +11,8 @@
 # opened; `screenshot` paints the card area into a picture and saves it as PNG, and the run then
 # ends (docs/automation.md). The floor does the same work of its own: paint, save, quit, with the
 # player's screenshot as its picture. PLAYER2 (a player built before a change, copied aside) is
-# timed beside the first, in the same hyperfine run. Needs hyperfine and GNU time.
+# timed beside the first, in the same hyperfine run; "libraries" is the player started only to
+# print its version (its shared libraries loaded, nothing else). Needs hyperfine and GNU time.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=20
@@ -37,6 +38,9 @@ while [ $# -gt 0 ]; do
   "$player" "$game" --headless --replay "$work/$name.replay" 2>/dev/null
   cmds="$floor $work/$name.png $work/floor.png|$player $game --headless --replay $work/$name.replay"
   [ -n "$player2" ] && cmds="$cmds|$player2 $game --headless --replay $work/$name.replay"
+  # What loading the player's shared libraries alone costs (the program starts, prints its
+  # version and ends): the part of the start-up that the code cannot shorten.
+  [ "$name" = sample ] && cmds="$cmds|$player --version"
   set -f
   old_ifs=$IFS
   IFS='|'
@@ -50,6 +54,7 @@ while [ $# -gt 0 ]; do
     label=floor
     [ $i -eq 1 ] && label=player
     [ $i -eq 2 ] && label=player2
+    case $command in *--version) label=libraries ;; esac
     # Peak resident memory of one run (GNU time, kilobytes).
     # shellcheck disable=SC2086
     peak=$(/usr/bin/time -f %M $command 2>&1 >/dev/null | tail -n 1)

@@ -115,14 +115,7 @@ void QMCard::ImportFromString(const std::string& record, const QString& dataFold
   if (!PictureFile.empty()) {
     // A missing card picture is not an error: the card is shown without one.
     const QString path = childPath(dataFolder, PictureFile);
-    if (IsPlainFile(path) && (!mayUse || mayUse(path))) {
-      // Converted once into the form every paint draws fastest (a plain copy for an opaque
-      // picture): the same pixels, whatever format the file decoded to.
-      const QImage loaded = LoadPicture(path);
-      Picture = loaded.convertToFormat(loaded.hasAlphaChannel()
-                                           ? QImage::Format_ARGB32_Premultiplied
-                                           : QImage::Format_RGB32);
-    }
+    if (IsPlainFile(path) && (!mayUse || mayUse(path))) Picture = CardPicture::FromFile(path);
   }
 
   const uint32_t red = in.u8(), green = in.u8(), blue = in.u8();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/CardPicture.h"
 #include "data/GameGlobals.h"
 
 namespace qm {
@@ -63,7 +64,7 @@ struct QMCard {
   std::string RTFText;
   int64_t NumButtons = 0;
   std::array<std::unique_ptr<QMButton>, 9> Buttons; // 1..8; element 0 stays empty
-  QImage Picture;                                  // null when the card has none
+  CardPicture Picture;                             // null when the card has none
   std::string PictureFile;                         // the name the record gives (for tools)
   uint32_t BGColor = 0x000000;                     // 0xRRGGBB
   bool FramePict = false;

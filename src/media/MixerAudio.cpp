@@ -211,8 +211,12 @@ bool decodeToOutput(std::string_view bytes, std::vector<uint8_t>& out, std::stri
 // ---- MixerAudio ----
 
 MixerAudio& MixerAudio::instance() {
-  static MixerAudio audio;
-  return audio;
+  // Never destroyed: closing the output joins SDL's audio thread, which sleeps a buffer's length
+  // (tens of milliseconds) between wake-ups, and the process would wait that long to end. At
+  // exit every sound has been freed (the window owns them), so the thread mixes silence until
+  // the process is gone.
+  static MixerAudio* const audio = new MixerAudio;
+  return *audio;
 }
 
 void MixerAudio::SetDriverHint(const char* driver) {
@@ -270,14 +274,6 @@ int MixerAudio::playOnFreeChannel(Mix_Chunk* chunk, int loops) {
     channel = Mix_PlayChannel(-1, chunk, loops);
   }
   return channel;
-}
-
-MixerAudio::~MixerAudio() {
-  if (!open_) return;
-  Mix_HaltChannel(-1);
-  Mix_CloseAudio();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  open_ = false;
 }
 
 // ---- MixerSound ----

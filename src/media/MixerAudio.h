@@ -21,7 +21,7 @@ namespace qm {
 
 class MixerAudio {
  public:
-  // The output, opened on first use.
+  // The output, opened on first use and open until the process ends.
   static MixerAudio& instance();
   // Asks for a driver before the output opens ("dummy" for headless runs, which also keeps the
   // sound libraries from probing for devices). No effect once the output is open.
@@ -46,7 +46,6 @@ class MixerAudio {
   // SDL_mixer's count (-1 endless). The channel, or -1 when it cannot play.
   int playOnFreeChannel(Mix_Chunk* chunk, int loops);
 
-  ~MixerAudio();
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
 

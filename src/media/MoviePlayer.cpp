@@ -1,6 +1,11 @@
 #include "media/MoviePlayer.h"
 
 #include <QAudioDevice>
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QAudioOutput>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -26,11 +31,40 @@ namespace {
 // milliseconds.
 constexpr int kLoadWaitMs = 5000;
 
+// Whether Qt Multimedia has a backend to load. Without one (none installed, or
+// QT_MEDIA_BACKEND naming one that is not) Qt ends the process on the first use of its media
+// classes; the player instead treats every movie as a file it cannot play. Looks only at the
+// plugins' metadata, as Qt does when it picks one, without loading any.
+bool backendAvailable() {
+  static const bool available = [] {
+    const QString wanted = qEnvironmentVariable("QT_MEDIA_BACKEND");
+    auto offers = [&wanted](const QJsonObject& meta) {
+      if (meta.value("IID").toString() != QLatin1String("org.qt-project.Qt.QPlatformMediaPlugin"))
+        return false;
+      if (wanted.isEmpty()) return true;
+      const QJsonArray keys = meta.value("MetaData").toObject().value("Keys").toArray();
+      return std::any_of(keys.begin(), keys.end(), [&wanted](const QJsonValue& key) {
+        return key.toString().compare(wanted, Qt::CaseInsensitive) == 0;
+      });
+    };
+    const auto statics = QPluginLoader::staticPlugins();
+    if (std::any_of(statics.begin(), statics.end(),
+                    [&](const QStaticPlugin& p) { return offers(p.metaData()); }))
+      return true;
+    for (const QString& folder : QCoreApplication::libraryPaths()) {
+      const QDir plugins(folder + "/multimedia");
+      for (const QString& file : plugins.entryList(QDir::Files))
+        if (offers(QPluginLoader(plugins.filePath(file)).metaData())) return true;
+    }
+    return false;
+  }();
+  return available;
+}
+
 }  // namespace
 
 MoviePlayer::MoviePlayer(QWidget* parent)
     : QWidget(parent),
-      video_(new QVideoWidget(this)),
       bar_(new QWidget(this)),
       playButton_(new QToolButton(bar_)),
       position_(new QSlider(Qt::Horizontal, bar_)) {
@@ -52,24 +86,34 @@ MoviePlayer::MoviePlayer(QWidget* parent)
     else
       player_->play();
   });
-  connect(position_, &QSlider::sliderMoved, this, [this](int ms) { player_->setPosition(ms); });
-  // Queued: the sink emits while it holds the lock that videoSize() takes.
-  connect(
-      video_->videoSink(), &QVideoSink::videoSizeChanged, this, [this] { fitToMovie(); },
-      Qt::QueuedConnection);
+  connect(position_, &QSlider::sliderMoved, this, [this](int ms) {
+    if (player_) player_->setPosition(ms);
+  });
 
-  newPlayer();
   setGeometry(0, 0, 0, 0);
   hide();
 }
 
 MoviePlayer::~MoviePlayer() {
+  if (!player_) return;
   // Stop the pipeline before the video widget it draws into goes away.
   player_->stop();
   player_->setVideoOutput(nullptr);
 }
 
 void MoviePlayer::newPlayer() {
+  if (!video_) {
+    // The backend (Qt Multimedia and GStreamer, with their plugins and device probes) starts
+    // with the first movie: a game that shows none never pays for it.
+    video_ = new QVideoWidget(this);
+    // Queued: the sink emits while it holds the lock that videoSize() takes.
+    connect(
+        video_->videoSink(), &QVideoSink::videoSizeChanged, this, [this] { fitToMovie(); },
+        Qt::QueuedConnection);
+    video_->lower();  // beneath the controller bar, where it always was
+    layoutParts();
+    video_->show();
+  }
   if (player_) {
     // A pipeline that failed may still post errors; none of them may reach the next movie.
     player_->disconnect(this);
@@ -100,6 +144,7 @@ void MoviePlayer::newPlayer() {
 
 bool MoviePlayer::OpenMovie(const QString& path, const std::string& name) {
   ClearMovie();
+  if (!backendAvailable()) return false;
   newPlayer();
   const uint64_t load = ++loads_;
   file_ = path;
@@ -166,9 +211,10 @@ void MoviePlayer::ClearMovie() {
   hasMovie_ = false;
   file_.clear();
   name_.clear();
+  position_->setValue(0);
+  if (!player_) return;
   player_->stop();
   player_->setSource(QUrl());
-  position_->setValue(0);
 }
 
 bool MoviePlayer::IsPlaying() const {
@@ -200,7 +246,7 @@ void MoviePlayer::resizeEvent(QResizeEvent* event) {
 void MoviePlayer::layoutParts() {
   const bool withBar = controller_ != 0;
   const int barHeight = withBar ? std::min(kControllerHeight, height()) : 0;
-  video_->setGeometry(0, 0, width(), height() - barHeight);
+  if (video_) video_->setGeometry(0, 0, width(), height() - barHeight);
   bar_->setGeometry(0, height() - barHeight, width(), barHeight);
   bar_->setVisible(withBar);
 }

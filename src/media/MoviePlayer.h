@@ -2,7 +2,8 @@
 // The game window's movie player control (TheMovie): one movie at a time, shown in a video
 // area with an optional controller bar of 16 pixels below it. Qt Multimedia plays it (GStreamer
 // backend). A file that the backend refuses leaves the player without a movie, whether the
-// refusal comes while loading or later (errorOccurred).
+// refusal comes while loading or later (errorOccurred). The backend and the video area are made
+// on the first load, so a game without a movie never starts Qt Multimedia.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -29,7 +30,8 @@ class MoviePlayer : public QWidget {
 
   // Opens the file as the player's movie, replacing the one it holds. Waits until the backend
   // has accepted or refused it (serving events meanwhile, no user input, a few seconds at
-  // most), so the next command finds the result. False, and no movie, when it is not a movie.
+  // most), so the next command finds the result. False, and no movie, when it is not a movie
+  // or Qt Multimedia has no backend to play it with.
   // A load or ClearMovie made by a script that ran during the wait ends the wait and replaces
   // this load: then false, and the player holds what that script left.
   // name is the movie's name as the script gave it (for the log); the path when empty.
@@ -55,7 +57,8 @@ class MoviePlayer : public QWidget {
   bool Looping() const { return looping_; }
   void SetLooping(bool on) { looping_ = on; }
 
-  // The backend's player of the movie held; a new one for every load.
+  // The backend's player of the movie held (a new one for every load) and the video area;
+  // none before the first load.
   QMediaPlayer* mediaPlayer() const { return player_; }
   QVideoWidget* videoWidget() const { return video_; }
 
@@ -70,7 +73,7 @@ class MoviePlayer : public QWidget {
   void onEndOfMedia();
 
   QMediaPlayer* player_ = nullptr;
-  QVideoWidget* video_;
+  QVideoWidget* video_ = nullptr;
   QWidget* bar_;
   QToolButton* playButton_;
   QSlider* position_;

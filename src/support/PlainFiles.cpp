@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -54,9 +55,24 @@ bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode) {
 QImage LoadPicture(const QString& path) {
   QFile file;
   if (!OpenPlainFile(file, path, QIODevice::ReadOnly)) return {};
-  // The name's suffix is a hint, as when Qt opens the file itself; the content decides.
-  QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
+  return DecodePicture(file, PictureFormatHint(path));
+}
+
+QByteArray PictureFormatHint(const QString& path) {
+  // The name's suffix, as when Qt opens the file itself.
+  return QFileInfo(path).suffix().toLatin1();
+}
+
+QImage DecodePicture(QIODevice& device, const QByteArray& formatHint) {
+  QImageReader reader(&device, formatHint);
   return reader.read();
+}
+
+QImage DecodePicture(const QByteArray& bytes, const QByteArray& formatHint) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return {};
+  return DecodePicture(buffer, formatHint);
 }
 
 }  // namespace qm

@@ -25,5 +25,11 @@ bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode);
 // The picture in the plain file at path; a null picture when it is not a plain file or not a
 // picture.
 QImage LoadPicture(const QString& path);
+// The picture that device (open for reading) holds from where it stands; formatHint (what
+// PictureFormatHint gives for the file's name) is tried first, the content decides. Null when
+// it holds no picture.
+QImage DecodePicture(QIODevice& device, const QByteArray& formatHint);
+QImage DecodePicture(const QByteArray& bytes, const QByteArray& formatHint);
+QByteArray PictureFormatHint(const QString& path);
 
 }  // namespace qm

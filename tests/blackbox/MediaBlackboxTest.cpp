@@ -157,5 +157,36 @@ TEST(MediaBlackbox, AnUnusableDriverInTheEnvironmentStillPlaysSounds) {
   EXPECT_EQ(numbers.at(int(w.numVarIndex("playing"))).toDouble(), 1);
 }
 
+// Without a backend for Qt Multimedia (QT_MEDIA_BACKEND names none that exists) a game still
+// starts and plays; a movie is then a file the player cannot play.
+TEST(MediaBlackbox, WithoutAMediaBackendAMovieIsOneThatCannotPlay) {
+  QTemporaryDir dir;
+  GameWriter w;
+  w.addFile("clip.avi", mjpegAvi(64, 48, 5, 10));
+  Card& card = w.addCard();
+  card.CompiledScripts[CardOpen] = w.script([&](Script& s) {
+    s.SetNumberVariable("opened", w.num(1));
+    s.cmd(Cmd::MovieOpen, {w.num(1), w.text("clip.avi"), w.num(10), w.num(20), w.num(0)});
+    s.cmd(Cmd::MoviePlay, {w.num(1)});
+  });
+  w.writeTo(dir.path());
+
+  const QByteArray previous = qgetenv("QT_MEDIA_BACKEND");
+  qputenv("QT_MEDIA_BACKEND", "none");
+  const PlayerRun r = runToEnd(dir.path(), "settle\n");
+  if (previous.isNull())
+    qunsetenv("QT_MEDIA_BACKEND");
+  else
+    qputenv("QT_MEDIA_BACKEND", previous);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> expected = {"movie open clip.avi"};
+  EXPECT_EQ(mediaLines(r.events), expected);
+  const auto dialogs = eventsOf(r.events, "dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]["kind"], "error");
+  EXPECT_EQ(dialogs[0]["explanation"],
+            "Event: Card 1, Open Card Event\nError: Uninitialized movie.");
+}
+
 }  // namespace
 }  // namespace qm::test

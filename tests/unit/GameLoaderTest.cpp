@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "data/GameLoader.h"
@@ -359,6 +360,30 @@ TEST(GameLoader, CardRecordEdgeCases) {
   EXPECT_EQ(b.CompiledScripts[0], 5u);
   EXPECT_EQ(b.CompiledScripts[17], 0u);
   EXPECT_EQ(b.ClickAreaCount(), 0);
+}
+
+// Card pictures are decoded when first drawn, but what the card shows is what its file held when
+// the game loaded: a file changed or removed later changes nothing, and a file that is no
+// picture gives a card without one, as a missing file does.
+TEST(GameLoader, CardPicturesAreTheFilesAsTheGameLoaded) {
+  GameWriter w;
+  w.addPng("room.png", 16, 8, QColor(0, 90, 160));
+  w.addPng("hall.png", 6, 4, QColor(255, 0, 0));
+  w.addFile("broken.png", "\x89PNG but nothing after it");
+  w.addCard().PictureFile = "room.png";
+  w.addCard().PictureFile = "hall.png";
+  w.addCard().PictureFile = "broken.png";
+  auto loaded = writeAndLoad(w);
+  ASSERT_TRUE(QFile::remove(loaded->dir.filePath("room.png")));
+  QImage other(3, 3, QImage::Format_RGB32);
+  other.fill(Qt::green);
+  ASSERT_TRUE(other.save(loaded->dir.filePath("hall.png")));
+
+  const auto& cards = loaded->game->Cards;
+  EXPECT_EQ(cards[1]->Picture.size(), QSize(16, 8));
+  EXPECT_EQ(cards[2]->Picture.size(), QSize(6, 4));
+  EXPECT_EQ(cards[2]->Picture.image().pixel(5, 3), qRgb(255, 0, 0));
+  EXPECT_TRUE(cards[3]->Picture.isNull());
 }
 
 TEST(GameLoader, ShortButtonAndClickAreaRecordsReadAsZero) {
