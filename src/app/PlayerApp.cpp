@@ -70,6 +70,8 @@ void PlayerApp::startUp() {
   LoadHooks hooks;
   hooks.mayUseFile = [confinement](const QString& path) { return confinement->MayUseFile(path); };
   hooks.settingsRead = [](const GameGlobals& g) {
+    // The game's dialogs carry its name.
+    if (!g.thegamename.empty()) SetDialogTitle(QString::fromStdString(g.thegamename));
     if (g.HideDesk) DesktopShield::Show(g);
   };
   hooks.windowNeeded = [this, confinement](GameData& game) {

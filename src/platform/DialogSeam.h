@@ -47,6 +47,10 @@ class DialogSeam {
   virtual void launch(const QString& path) = 0;
 };
 
+// The title of alerts and message boxes: the game's name once it is known, else the player's.
+void SetDialogTitle(const QString& title);
+QString DialogTitle();
+
 // The seam in use: the real dialogs unless another one is installed.
 DialogSeam& Dialogs();
 // Installs a seam and returns the previous one (nullptr restores the real dialogs).
