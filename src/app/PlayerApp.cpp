@@ -63,6 +63,7 @@ void PlayerApp::startUp() {
       ask.explanation = explanation;
       ask.okCaption = "Allow";
       ask.cancelCaption = "Don't Allow";
+      ask.personOnly = true;
       memory::EventScope events;
       return Dialogs().alert(ask) == "Allow";
     };

@@ -25,6 +25,9 @@ struct AlertRequest {
   std::string cancelCaption;  // no button when empty
   std::string altCaption;     // no button when empty
   bool beep = false;
+  // Asked of a person only (automation runs decide by the grants): a recording notes the answer
+  // instead of queuing it for the replay.
+  bool personOnly = false;
 };
 
 enum class PromptKind { Text, Number, Choice };
