@@ -62,10 +62,10 @@ class SessionRecorder : public QObject {
 
   QFile file_;
   QPointer<GameWindow> window_;
-  QStringList lines_;   // the file's lines; those before written_ are in the file
+  QStringList lines_;  // the file's lines; those before written_ are in the file
   int written_ = 0;
-  int answerAt_ = 0;    // where in lines_ the next answer goes
-  QString typed_;       // typed characters not yet written as one "type" line
+  int answerAt_ = 0;  // where in lines_ the next answer goes
+  QString typed_;     // typed characters not yet written as one "type" line
   QElapsedTimer clock_;
   qint64 lastInput_ = 0;
   qint64 inDialogs_ = 0;  // dialog time since the last input

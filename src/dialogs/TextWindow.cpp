@@ -1,17 +1,17 @@
 #include "dialogs/TextWindow.h"
 
 #include <QAction>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QScrollBar>
-#include <QTextDocument>
-#include <algorithm>
-#include <cmath>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "dialogs/MenuDialogFrame.h"
 #include "platform/QtText.h"
@@ -23,6 +23,12 @@ namespace qm {
 namespace {
 // The text area's margins to the window's edges: fixed to all four.
 constexpr int kLeft = 20, kTop = 14, kRight = 20, kBottom = 20;
+
+// The screen the game window is on (the main one without it).
+QScreen* gameScreen() {
+  GameWindow* game = GameWindow::Instance();
+  return game ? game->screen() : QGuiApplication::primaryScreen();
+}
 }  // namespace
 
 TextWindow::TextWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
@@ -74,9 +80,7 @@ QSize TextWindow::FittedContentSize(const QString& text) const {
   const int frame = 2 * EditField1->frameWidth();
   const int aroundX = kLeft + kRight + frame + EditField1->verticalScrollBar()->sizeHint().width();
   const int aroundY = kTop + kBottom + frame;
-  const QRect screen = (GameWindow::Instance() ? GameWindow::Instance()->screen()
-                                               : QGuiApplication::primaryScreen())
-                           ->availableGeometry();
+  const QRect screen = gameScreen()->availableGeometry();
   // Room for the window frame the window system adds.
   const QSize most(std::max(kWidth, screen.width() * 9 / 10),
                    std::max(kHeight, screen.height() * 9 / 10));
@@ -107,14 +111,15 @@ void TextWindow::Present(const std::string& title, const std::string& text) {
 
 void TextWindow::PlaceOverGame() {
   GameWindow* game = GameWindow::Instance();
-  const QRect over = game && game->isVisible() ? game->frameGeometry()
-                                               : QGuiApplication::primaryScreen()->availableGeometry();
-  const QRect screen = (game ? game->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+  const QRect screen = gameScreen()->availableGeometry();
+  const QRect over = game && game->isVisible() ? game->frameGeometry() : screen;
   QRect r(QPoint(), frameGeometry().size());
   r.moveCenter(over.center());
   // Its title bar stays on the screen.
-  r.moveLeft(std::clamp(r.left(), screen.left(), std::max(screen.left(), screen.right() - r.width())));
-  r.moveTop(std::clamp(r.top(), screen.top(), std::max(screen.top(), screen.bottom() - r.height())));
+  r.moveLeft(
+      std::clamp(r.left(), screen.left(), std::max(screen.left(), screen.right() - r.width())));
+  r.moveTop(
+      std::clamp(r.top(), screen.top(), std::max(screen.top(), screen.bottom() - r.height())));
   move(r.topLeft());
 }
 

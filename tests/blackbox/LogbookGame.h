@@ -35,8 +35,7 @@ class LogbookGame {
         note(w_.textFn(StrFn::AskText, {w_.text("Your name?")}));
     one.addClickArea(150, 60, 60, 60, 2);
     one.addButton("Show").CompiledScript = w_.script([&](Script& s) {
-      s.cmd(Cmd::Caution,
-            {w_.textFn(StrFn::JoinArray, {w_.textArrayRef("seen"), w_.text(" ")})});
+      s.cmd(Cmd::Caution, {w_.textFn(StrFn::JoinArray, {w_.textArrayRef("seen"), w_.text(" ")})});
     });
     w_.addCard();
     w_.writeTo(dir_.path());

@@ -36,9 +36,8 @@ TEST(RecordBlackbox, ARecordedSessionReplaysToTheSameLog) {
                                         "click 185 95\n"
                                         "quit\n");
   const QString recording = dir + "/recorded.replay";
-  const PlayerOutput first =
-      runPlayer({dir, "--headless", "--replay", session, "--record", recording, "--log",
-                 dir + "/first.log", "--timeout", "30"});
+  const PlayerOutput first = runPlayer({dir, "--headless", "--replay", session, "--record",
+                                        recording, "--log", dir + "/first.log", "--timeout", "30"});
   ASSERT_EQ(first.status, 0) << first.err.toStdString();
   const PlayerOutput again = runPlayer(
       {dir, "--headless", "--replay", recording, "--log", dir + "/again.log", "--timeout", "30"});
@@ -54,11 +53,14 @@ TEST(RecordBlackbox, ARecordedSessionReplaysToTheSameLog) {
   const auto logged = [&want](const QJsonObject& e) {
     return std::find(want.begin(), want.end(), e) != want.end();
   };
-  ASSERT_TRUE(logged({{"ev", "prompt"}, {"kind", "text"}, {"question", "Your name?"},
-                      {"answer", "Ann"}}))
+  ASSERT_TRUE(
+      logged({{"ev", "prompt"}, {"kind", "text"}, {"question", "Your name?"}, {"answer", "Ann"}}))
       << logLines(want).join('\n').toStdString();
-  ASSERT_TRUE(logged({{"ev", "dialog"}, {"kind", "caution"}, {"message", "Ann 120 121 30 stamp"},
-                      {"explanation", ""}, {"answer", "OK"}}))
+  ASSERT_TRUE(logged({{"ev", "dialog"},
+                      {"kind", "caution"},
+                      {"message", "Ann 120 121 30 stamp"},
+                      {"explanation", ""},
+                      {"answer", "OK"}}))
       << logLines(want).join('\n').toStdString();
   ASSERT_TRUE(logged({{"ev", "card"}, {"card", 2}})) << logLines(want).join('\n').toStdString();
   EXPECT_EQ(logLines(logEvents(againLog.readAll())), logLines(want)) << file.toStdString();
@@ -71,8 +73,8 @@ TEST(RecordBlackbox, ARecordedSessionReplaysToTheSameLog) {
 
 TEST(RecordBlackbox, ARecordingThatCannotBeWrittenIsABadArgument) {
   LogbookGame game;
-  const PlayerOutput r = runPlayer({game.folder(), "--headless", "--record",
-                                    game.folder() + "/no/such/folder/x.replay"});
+  const PlayerOutput r = runPlayer(
+      {game.folder(), "--headless", "--record", game.folder() + "/no/such/folder/x.replay"});
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.err.contains("cannot write the recording")) << r.err.toStdString();
 }

@@ -1,6 +1,6 @@
 // --record at a real desktop: a person's session (taps, a menu shortcut, typing into a prompt,
-// keys on the card, an alert answered with Return, a held click) recorded under X, then replayed headless: the
-// replay's log is the session's.
+// keys on the card, an alert answered with Return, a held click) recorded under X, then replayed
+// headless: the replay's log is the session's.
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonDocument>
@@ -41,13 +41,17 @@ TEST(RealDesktop, ASessionRecordedAtTheDesktopReplaysHeadlessToTheSameLog) {
   ASSERT_EQ(p.finish(), 0) << p.describe();
 
   const std::vector<QJsonObject> events = p.events();
-  const QJsonObject shown{{"ev", "dialog"},         {"kind", "caution"}, {"message", "stamp Ann 120 121 30"},
-                          {"explanation", ""}, {"answer", "OK"}};
+  const QJsonObject shown{{"ev", "dialog"},
+                          {"kind", "caution"},
+                          {"message", "stamp Ann 120 121 30"},
+                          {"explanation", ""},
+                          {"answer", "OK"}};
   const QStringList person = logLines(events);
   ASSERT_NE(std::find(events.begin(), events.end(), shown), events.end())
       << person.join('\n').toStdString();
-  const PlayerOutput replay = runPlayer({game.folder(), "--headless", "--replay", recording,
-                                         "--log", game.folder() + "/replay.log", "--timeout", "60"});
+  const PlayerOutput replay =
+      runPlayer({game.folder(), "--headless", "--replay", recording, "--log",
+                 game.folder() + "/replay.log", "--timeout", "60"});
   ASSERT_EQ(replay.status, 0) << replay.err.toStdString();
   QFile replayLog(game.folder() + "/replay.log"), file(recording);
   ASSERT_TRUE(replayLog.open(QIODevice::ReadOnly) && file.open(QIODevice::ReadOnly));
