@@ -14,7 +14,7 @@ QString UsageText() {
   return QStringLiteral(
       "Usage: quillmark-player [GAME_DIR] [--headless] [--replay FILE] [--log FILE]\n"
       "                        [--timeout SECONDS] [--trace] [--allow-files PATH]...\n"
-      "                        [--allow-net] [--trust] [--choose]\n"
+      "                        [--allow-net] [--trust] [--choose] [--record FILE]\n"
       "       quillmark-player --watch SOURCE [options]\n"
       "Plays the Quillmark game in GAME_DIR (a folder or its quillmark.dat; default: the\n"
       "Resources folder beside the folder that holds the player, or the game chooser\n"
@@ -22,6 +22,7 @@ QString UsageText() {
       "\n"
       "  --headless         run without a window system; dialogs are answered at once\n"
       "  --replay FILE      play the input events in FILE; dialogs are answered at once\n"
+      "  --record FILE      write what the person does as a replay file (for --replay)\n"
       "  --log FILE         write observable events as JSON Lines to FILE ('-': stdout)\n"
       "  --timeout SECONDS  end with exit status 124 if the game still runs then\n"
       "  --trace            log every command run (with --log)\n"
@@ -96,6 +97,8 @@ ParsedOptions ParseOptions(const QStringList& args) {
       o.allowFiles << QFileInfo(path).absoluteFilePath();
     } else if (arg == "--replay") {
       if (!takeValue(o.replayFile)) return fail("--replay needs a file");
+    } else if (arg == "--record") {
+      if (!takeValue(o.recordFile)) return fail("--record needs a file");
     } else if (arg == "--watch") {
       if (!takeValue(o.watchSource)) return fail("--watch needs a game's source file");
     } else if (arg == "--log") {

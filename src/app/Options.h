@@ -2,6 +2,7 @@
 // The command line:
 //   quillmark-player [GAME_DIR] [--headless] [--replay FILE] [--log FILE] [--timeout SECONDS]
 //                    [--trace] [--allow-files PATH]... [--allow-net] [--trust] [--choose]
+//                    [--record FILE]
 // plus --help and --version. Without GAME_DIR the game is the one in the Resources folder
 // beside the folder that holds the executable.
 #include <QString>
@@ -15,6 +16,7 @@ struct Options {
   bool headless = false;
   bool trace = false; // every command run is logged as {"ev":"cmd",...}
   QString replayFile;  // empty: no replay
+  QString recordFile;  // --record: what the person does, written as a replay file
   QString logTarget;   // empty: no log; "-" standard output
   QString watchSource; // --watch: the game's source, compiled and played, again on every save
   std::optional<double> timeoutSeconds;

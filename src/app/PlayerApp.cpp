@@ -63,6 +63,7 @@ void PlayerApp::startUp() {
       ask.explanation = explanation;
       ask.okCaption = "Allow";
       ask.cancelCaption = "Don't Allow";
+      ask.personOnly = true;
       memory::EventScope events;
       return Dialogs().alert(ask) == "Allow";
     };
@@ -70,6 +71,8 @@ void PlayerApp::startUp() {
   LoadHooks hooks;
   hooks.mayUseFile = [confinement](const QString& path) { return confinement->MayUseFile(path); };
   hooks.settingsRead = [](const GameGlobals& g) {
+    // The game's dialogs carry its name.
+    if (!g.thegamename.empty()) SetDialogTitle(QString::fromStdString(g.thegamename));
     if (g.HideDesk) DesktopShield::Show(g);
   };
   hooks.windowNeeded = [this, confinement](GameData& game) {

@@ -22,10 +22,12 @@
 #include "app/QuitSignals.h"
 #include "app/RecentGames.h"
 #include "app/Replay.h"
+#include "app/SessionRecorder.h"
 #include "media/MixerAudio.h"
 #include "media/SpeechQueue.h"
 #include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
+#include "platform/QtDialogs.h"
 #include "platform/QuitRequest.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/EmergencyFlush.h"
@@ -152,6 +154,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::unique_ptr<qm::SessionRecorder> recorder;
+  if (!options.recordFile.isEmpty()) {
+    recorder = std::make_unique<qm::SessionRecorder>();
+    QString error;
+    if (!recorder->open(options.recordFile, &error)) {
+      print(stderr, "quillmark-player: cannot write the recording " + options.recordFile + ": " +
+                        error + "\n");
+      return kBadArguments;
+    }
+  }
+
   qm::ScriptedDialogs* scripted = nullptr;
   if (options.nonInteractive()) {
     // Automation runs play sounds into nothing, in real time, and log speech without speaking.
@@ -160,6 +173,12 @@ int main(int argc, char** argv) {
     auto dialogs = std::make_unique<qm::ScriptedDialogs>();
     scripted = dialogs.get();
     qm::InstallDialogs(std::move(dialogs));
+  }
+  if (recorder) {
+    // The answers given to dialogs are recorded on their way back.
+    std::unique_ptr<qm::DialogSeam> inner = qm::InstallDialogs(nullptr);
+    if (!inner) inner = std::make_unique<qm::QtDialogs>();
+    qm::InstallDialogs(std::make_unique<qm::RecordingDialogs>(std::move(inner), *recorder));
   }
 
   std::unique_ptr<qm::LiveEdit> liveEdit;
@@ -183,9 +202,12 @@ int main(int argc, char** argv) {
   player.SetTrace(options.trace);
   player.SetGrants({options.allowFiles, options.allowNet, options.trust});
   // Games a person plays join the chooser's list; automation and live editing leave it alone.
-  if (!options.nonInteractive() && !liveEdit)
-    player.SetStartedHook([](const QString& played, const std::string& name) {
-      qm::RecentGames::Played(played, QString::fromStdString(name));
+  const bool remember = !options.nonInteractive() && !liveEdit;
+  if (remember || recorder)
+    player.SetStartedHook([&player, &recorder, remember](const QString& played,
+                                                         const std::string& name) {
+      if (remember) qm::RecentGames::Played(played, QString::fromStdString(name));
+      if (recorder && player.window()) recorder->attach(*player.window(), played);
     });
   QTimer::singleShot(0, &app, [&player] { player.Open(); });
   if (liveEdit) liveEdit->watch(player);
@@ -215,6 +237,7 @@ int main(int argc, char** argv) {
   app.exec();
   const int status = signalStatus ? signalStatus : qm::QuitRequested() ? qm::QuitStatus() : 0;
   watchdog.reset();
+  if (recorder) recorder->finish();
   player.Shutdown();
   signalWatchdog.reset();
   qm::Log().quit(status);

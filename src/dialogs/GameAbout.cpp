@@ -1,6 +1,7 @@
 #include "dialogs/GameAbout.h"
 #include "dialogs/MenuDialogFrame.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -12,6 +13,7 @@
 #include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
 #include "platform/EventEdge.h"
+#include "platform/QtText.h"
 #include "window/GameWindow.h"
 #include "window/RuntimeMenu.h"
 
@@ -33,6 +35,8 @@ GameAbout::GameAbout(QWidget* parent) : QDialog(parent) {
   setWindowTitle(tr("About"));
   setModal(true);
   content_ = FrameDialogWithMenu(this, menu_);
+  KeepMenuShortcutsOnly(this, menu_);
+  connect(menu_->FileClose, &QAction::triggered, this, &QWidget::close);
 
   StaticText1 = new QLabel(tr("Made with Quillmark."), content_);
   StaticText1->setGeometry(20, 14, kTextWidth, 120);
@@ -117,7 +121,9 @@ QPointer<GameAbout>& aboutWindow() {
 
 void AboutWindow(const std::string& text) {
   QPointer<GameAbout>& w = aboutWindow();
-  if (!w) w = new GameAbout(GameWindow::Instance());  // lives as long as the game window
+  GameWindow* game = GameWindow::Instance();
+  if (!w) w = new GameAbout(game);  // lives as long as the game window
+  if (game) w->setWindowTitle(QStringLiteral("About ") + fromUtf8(game->globals().thegamename));
   w->SetAboutText(text);
   const bool interactive = Dialogs().interactive();
   Log().dialog("about", text, "", interactive ? "" : "OK");

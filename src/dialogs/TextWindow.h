@@ -2,6 +2,7 @@
 // The text window that scripts fill: a resizable document window with one read-only plain text
 // area. There is one; the File menu's Close closes it.
 #include <QMainWindow>
+#include <QSize>
 #include <string>
 
 class QPlainTextEdit;
@@ -23,15 +24,27 @@ class TextWindow : public QMainWindow {
   RuntimeMenu* menu() const { return menu_; }
 
   void SetText(const std::string& text);
-  // The content area's size; the text area keeps its margins.
+  // The content area's size; the text area keeps its margins. A script's size is kept from then
+  // on (the window is no longer fitted to its text).
   void SetContentSize(int width, int height);
+  // Shows title (the game's name when empty) and text, in a window fitted to the text unless a
+  // script has sized it.
+  void Present(const std::string& title, const std::string& text);
+  // Centres the window over the game window (on the screen without one), kept on the screen.
+  void PlaceOverGame();
+  // The content size that shows text whole: at least the window's first size, at most what the
+  // screen leaves around it.
+  QSize FittedContentSize(const QString& text) const;
 
   // The text window, created on first use (hidden until shown).
   static TextWindow& Shared();
 
  private:
+  void resizeContent(int width, int height);
+
   QWidget* content_ = nullptr;
   RuntimeMenu* menu_ = nullptr;
+  bool sizedByScript_ = false;
 };
 
 }  // namespace qm

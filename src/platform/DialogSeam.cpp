@@ -11,6 +11,21 @@ std::unique_ptr<DialogSeam>& current() {
 }
 }  // namespace
 
+namespace {
+QString& dialogTitle() {
+  static QString title = QStringLiteral("Quillmark Player");
+  return title;
+}
+}  // namespace
+
+void SetDialogTitle(const QString& title) {
+  dialogTitle() = title;
+}
+
+QString DialogTitle() {
+  return dialogTitle();
+}
+
 DialogSeam& Dialogs() {
   if (!current()) current() = std::make_unique<QtDialogs>();
   return *current();

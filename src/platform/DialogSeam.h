@@ -25,6 +25,9 @@ struct AlertRequest {
   std::string cancelCaption;  // no button when empty
   std::string altCaption;     // no button when empty
   bool beep = false;
+  // Asked of a person only (automation runs decide by the grants): a recording notes the answer
+  // instead of queuing it for the replay.
+  bool personOnly = false;
 };
 
 enum class PromptKind { Text, Number, Choice };
@@ -46,6 +49,10 @@ class DialogSeam {
   virtual void openUrl(const std::string& url) = 0;
   virtual void launch(const QString& path) = 0;
 };
+
+// The title of alerts and message boxes: the game's name once it is known, else the player's.
+void SetDialogTitle(const QString& title);
+QString DialogTitle();
 
 // The seam in use: the real dialogs unless another one is installed.
 DialogSeam& Dialogs();

@@ -28,6 +28,7 @@ std::string QtDialogs::alert(const AlertRequest& request) {
   // A dialog serves events: nothing it allocates fails for the scripts' budget.
   memory::EventScope events;
   QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(DialogTitle());
   box.setIcon(request.icon == AlertIcon::Note ? QMessageBox::Information : QMessageBox::Warning);
   box.setTextFormat(Qt::RichText);
   box.setText("<b>" + html(request.message) + "</b>");
@@ -57,6 +58,7 @@ std::string QtDialogs::alert(const AlertRequest& request) {
 void QtDialogs::message(const std::string& text) {
   memory::EventScope events;
   QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(DialogTitle());
   box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromStdString(text));
   box.addButton(QMessageBox::Ok);

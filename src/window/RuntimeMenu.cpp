@@ -92,6 +92,7 @@ RuntimeMenu::RuntimeMenu(QWidget* parent) : QMenuBar(parent) {
   GameMenu = addMenu(QString());
   GameMenu->setObjectName("GameMenu");
   UntitledMenu6 = item(GameMenu, "UntitledMenu6", QString());
+  UntitledMenu6->setVisible(false);  // an item without text is not shown
 
   HelpMenu = addMenu(tr("&Help"));
   HelpMenu->setObjectName("HelpMenu");
@@ -230,6 +231,7 @@ void RuntimeMenu::applySettings() {
 
 QAction* RuntimeMenu::AppendGameItem(const QMGameMenuItem& menuItem) {
   QAction* a = GameMenu->addAction(captionText(menuItem.text));
+  a->setVisible(!menuItem.text.empty());
   if (!menuItem.shortcut.empty())
     a->setShortcut(QKeySequence("Ctrl+" + QString::fromStdString(menuItem.shortcut)));
   a->setData(QVariant::fromValue(menuItem.compiledScript));

@@ -44,7 +44,8 @@ SelectAllArea::SelectAllArea(QWidget* parent) : QTextEdit(parent) {
   pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
   setPalette(pal);
   setAttribute(Qt::WA_MacShowFocusRect, false);
-  document()->setDocumentMargin(0);
+  // A little room inside the edges, where the caret and the first letters show.
+  document()->setDocumentMargin(3);
   setAcceptDrops(false);
 
   connect(this, &QTextEdit::cursorPositionChanged, this, &SelectAllArea::selectionMoved);

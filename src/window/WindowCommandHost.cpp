@@ -154,11 +154,7 @@ void GameWindow::OpenURL(const std::string& url) {
 
 void GameWindow::ShowTextWindow(const std::string& title, const std::string& text) {
   Log().textWindow(title, text);
-  TextWindow& w = TextWindow::Shared();
-  w.setWindowTitle(fromUtf8(title));
-  w.SetText(text);
-  w.show();
-  w.raise();
+  TextWindow::Shared().Present(title, text);
 }
 
 void GameWindow::SetTextWindowSize(int64_t width, int64_t height) {
@@ -167,7 +163,7 @@ void GameWindow::SetTextWindowSize(int64_t width, int64_t height) {
 }
 
 void GameWindow::CenterTextWindow() {
-  Tools::center(TextWindow::Shared());
+  TextWindow::Shared().PlaceOverGame();
 }
 
 int64_t GameWindow::ButtonCount() const {

@@ -45,6 +45,14 @@ inline std::vector<QJsonObject> logEvents(const QByteArray& text) {
   return out;
 }
 
+// The events as compact JSON lines (for comparing whole logs with a readable difference).
+inline QStringList logLines(const std::vector<QJsonObject>& events) {
+  QStringList out;
+  for (const QJsonObject& e : events)
+    out << QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact));
+  return out;
+}
+
 inline std::vector<QJsonObject> eventsOf(const std::vector<QJsonObject>& events, const char* ev) {
   std::vector<QJsonObject> out;
   for (const QJsonObject& e : events)

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 
@@ -19,6 +21,10 @@
 #include "dialogs/StringWidth.h"
 #include "dialogs/TextWindow.h"
 #include "platform/QtDialogs.h"
+#include "platform/QuitRequest.h"
+#include "platform/WindowSystemInput.h"
+#include "tests/unit/KeyInputSupport.h"
+#include "window/GameWindow.h"
 #include "support/Errors.h"
 #include "tests/unit/ShellTestSupport.h"
 #include "window/RuntimeMenu.h"
@@ -372,6 +378,111 @@ void whenModal(std::function<void(QWidget*)> act) {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal) act(modal);
   });
+}
+
+// A started game named Castle, with one card.
+struct CastleGame {
+  DialogsScope dialogs;
+  GameWriter w;
+  StartedGame game;
+  GameWindow* win = nullptr;
+  CastleGame() {
+    w.thegamename = "Castle";
+    w.addCard();
+    win = game.start(w);
+  }
+};
+
+// A window of the player made active, as a person's click makes it (shortcuts act in the active
+// window only).
+bool activate(QWidget& window) {
+  window.activateWindow();
+  return serveEventsUntil([&window] { return window.isActiveWindow(); });
+}
+
+// Ctrl and a letter, as the window system hands it to window (where shortcuts are looked up).
+void ctrlKey(QWidget& window, int key) {
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+    WindowSystemInput::Key(window.windowHandle(), type, key, Qt::ControlModifier, {});
+}
+
+TEST(DialogWindows, AboutAndTextWindowsShowNoMenuBarButKeepItsShortcuts) {
+  CastleGame castle;
+  ScopedDialogs real(std::make_unique<QtDialogs>());
+  GameWindow* win = castle.win;
+  ASSERT_NE(win, nullptr);
+
+  GameMethods::AboutWindow("Castle v1");
+  GameAbout* about = GameMethods::AboutWindowInstance();
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->windowTitle(), "About Castle");
+  EXPECT_TRUE(about->menu()->isHidden());
+  EXPECT_EQ(about->content()->geometry().top(), 0);  // no room kept for a bar
+  ASSERT_TRUE(activate(*about));
+  ctrlKey(*about, Qt::Key_W);
+  EXPECT_FALSE(about->isVisible());
+
+  win->ShowTextWindow("", "Notes");
+  TextWindow& text = TextWindow::Shared();
+  EXPECT_EQ(text.windowTitle(), "Castle");  // a window without a title names the game
+  EXPECT_TRUE(text.menu()->isHidden());
+  ASSERT_TRUE(activate(text));
+  ctrlKey(text, Qt::Key_W);
+  EXPECT_FALSE(text.isVisible());
+  // Quit acts from there too: the game ends.
+  win->ShowTextWindow("Notes", "Notes");
+  ASSERT_TRUE(activate(text));
+  ctrlKey(text, Qt::Key_Q);
+  EXPECT_TRUE(QuitRequested());
+}
+
+TEST(DialogWindows, TextWindowFitsItsTextWithinTheScreenOverTheGameWindow) {
+  CastleGame castle;
+  GameWindow* win = castle.win;
+  ASSERT_NE(win, nullptr);
+  win->move(40, 60);
+  TextWindow& text = TextWindow::Shared();
+  const QRect screen = win->screen()->availableGeometry();
+
+  // A short text keeps the window's first size.
+  win->ShowTextWindow("Notes", "Line 1");
+  EXPECT_EQ(text.content()->size(), QSize(TextWindow::kWidth, TextWindow::kHeight));
+  // A long line and many lines widen and heighten it, as far as the screen allows.
+  const std::string longLine(120, 'w');
+  win->ShowTextWindow("Notes", longLine + "\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14");
+  EXPECT_GT(text.width(), TextWindow::kWidth);
+  EXPECT_GT(text.height(), TextWindow::kHeight);
+  EXPECT_LE(text.width(), screen.width());
+  QApplication::processEvents();
+  EXPECT_EQ(text.EditField1->verticalScrollBar()->maximum(), 0) << "the whole text shows";
+  std::string huge;
+  for (int i = 0; i < 500; ++i) huge += longLine + longLine + "\n";
+  win->ShowTextWindow("Notes", huge);
+  EXPECT_TRUE(screen.contains(text.frameGeometry())) << "within the screen";
+
+  // Centred over the game window, not the screen.
+  win->ShowTextWindow("Notes", "Line 1");
+  win->CenterTextWindow();
+  EXPECT_LE((text.frameGeometry().center() - win->frameGeometry().center()).manhattanLength(), 2);
+
+  // A script's size stays.
+  win->SetTextWindowSize(300, 200);
+  win->ShowTextWindow("Notes", longLine);
+  EXPECT_EQ(text.width(), 300);
+  text.close();
+}
+
+TEST(DialogReal, AlertsAreTitledWithTheGamesName) {
+  CastleGame castle;
+  ScopedDialogs real(std::make_unique<QtDialogs>());
+  ASSERT_NE(castle.win, nullptr);
+  QString title;
+  whenModal([&](QWidget* modal) {
+    title = modal->windowTitle();
+    qobject_cast<QMessageBox*>(modal)->buttons().first()->click();
+  });
+  DialogTools::Caution("The tide is coming in.", false);
+  EXPECT_EQ(title, "Castle");
 }
 
 TEST(DialogReal, AlertReturnsTheCaptionOfTheButtonPressed) {

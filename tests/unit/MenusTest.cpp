@@ -116,6 +116,27 @@ TEST(Menus, EnablingSetsTheNamedTexts) {
   for (QAction* a : {m.FileNew, m.FileOpen, m.FileSave, m.FileQuit}) EXPECT_TRUE(a->isEnabled());
 }
 
+TEST(Menus, ItemsWithoutTextStayInTheMenuButAreNotShown) {
+  DialogsScope dialogs;
+  GameWriter w;
+  w.HasGameMenu = true;
+  w.GameMenuName = "Spells";
+  w.addMenuItem("");
+  w.addMenuItem("Fireball");
+  w.addCard();
+  StartedGame game;
+  GameWindow* win = game.start(w);
+  ASSERT_NE(win, nullptr);
+  const QList<QAction*> items = win->Menu()->GameMenu->actions();
+  // The placeholder, the empty item and Fireball, in the order of the data file.
+  ASSERT_EQ(items.size(), 3);
+  EXPECT_EQ(items[0], win->Menu()->UntitledMenu6);
+  EXPECT_FALSE(items[0]->isVisible());
+  EXPECT_FALSE(items[1]->isVisible());
+  EXPECT_TRUE(items[2]->isVisible());
+  EXPECT_EQ(items[2]->text(), "Fireball");
+}
+
 TEST(Menus, AmpersandsInGameTextsShowAsWritten) {
   // Qt reads a single '&' as a shortcut mark and hides it; the game's texts double it.
   DialogsScope dialogs;
