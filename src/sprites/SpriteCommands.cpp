@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/Numbers.h"
+#include "script/CommandTable.h"
+#include "script/Numbers.h"
 
 namespace qm {
 
