@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "data/GameGlobals.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 
 namespace qm::authoring {
 

@@ -16,12 +16,12 @@
 #include <functional>
 #include <string>
 
-#include "data/GameLoader.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
-#include "interpreter/Interpreter.h"
-#include "support/Conversions.h"
 #include "authoring/GameWriter.h"
+#include "data/GameLoader.h"
+#include "interpreter/Interpreter.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
+#include "support/Conversions.h"
 
 namespace {
 

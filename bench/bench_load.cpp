@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/GameLoader.h"
-#include "interpreter/CommandTable.h"
 #include "authoring/GameWriter.h"
+#include "data/GameLoader.h"
+#include "script/CommandTable.h"
 
 using namespace qm;
 using namespace qm::test;

@@ -11,11 +11,11 @@
 #include <stdexcept>
 
 #include "data/GameLoader.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
 #include "interpreter/ScriptHost.h"
 #include "platform/QuitRequest.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "sprites/DrawCommands.h"
 #include "sprites/SpriteCommands.h"
 #include "testsupport/RichGame.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "authoring/Language.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 
 namespace qm::test {
 

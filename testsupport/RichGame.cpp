@@ -2,8 +2,8 @@
 
 #include <QColor>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 
 namespace qm::test {
 

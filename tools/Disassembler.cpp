@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <span>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "support/Conversions.h"
 #include "support/FilePaths.h"
 

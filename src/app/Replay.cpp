@@ -170,10 +170,6 @@ QString parseLine(const QString& line, ReplayCommand& c) {
 
 }  // namespace
 
-bool IsReplayKeyName(const QString& name) {
-  return name.size() == 1 || findKeyName(name);
-}
-
 bool ParseReplay(const QString& text, std::vector<ReplayCommand>& commands, QString& error) {
   commands.clear();
   const QStringList lines = text.split('\n');

@@ -52,10 +52,6 @@ bool ParseReplay(const QString& text, std::vector<ReplayCommand>& commands, QStr
 // Reads and parses a replay file; error names the file and the line.
 bool LoadReplay(const QString& path, std::vector<ReplayCommand>& commands, QString& error);
 
-// The key names of "key": one character, or Return, Enter, Tab, Escape, Backspace, Delete,
-// Space, Up, Down, Left, Right (any letter case).
-bool IsReplayKeyName(const QString& name);
-
 // Input as real input arrives: through the window system's entry into Qt, to the game window's
 // native window, where Qt routes it as it routes a person's (the widget under the point, the
 // focus widget, shortcuts). Coordinates are content coordinates of the game window; the pointer

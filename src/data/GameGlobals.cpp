@@ -1,6 +1,6 @@
 #include "data/GameGlobals.h"
 
-#include "data/ByteReader.h"
+#include "support/ByteReader.h"
 
 namespace qm {
 

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "data/ByteReader.h"
 #include "sprites/PictureEffects.h"
+#include "support/ByteReader.h"
 #include "support/FilePaths.h"
 #include "support/PlainFiles.h"
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "data/ByteReader.h"
+#include "support/ByteReader.h"
 #include "support/Checked.h"
 #include "support/Conversions.h"
 #include "support/FilePaths.h"

@@ -1,6 +1,6 @@
 #include "data/ScriptRecords.h"
 
-#include "data/ByteReader.h"
+#include "support/ByteReader.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // Assignment: NewSetVariable (numbers) and NewSetStringVariable (texts), to variables, array
 // elements and the few built-in values that scripts may assign.
-#include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
-#include "interpreter/Numbers.h"
 #include "interpreter/ScriptHost.h"
+#include "script/FunctionTable.h"
+#include "script/Numbers.h"
 #include "support/Conversions.h"
 
 namespace qm {

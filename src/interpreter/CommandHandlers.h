@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/CommandParams.h"
-#include "interpreter/CommandTable.h"
 #include "interpreter/Interpreter.h"
+#include "script/CommandParams.h"
+#include "script/CommandTable.h"
 
 namespace qm {
 

@@ -4,7 +4,7 @@
 
 #include "interpreter/Interpreter.h"
 #include "interpreter/NestingGuard.h"
-#include "interpreter/Numbers.h"
+#include "script/Numbers.h"
 
 namespace qm {
 

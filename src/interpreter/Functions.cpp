@@ -1,10 +1,10 @@
 // The entry points of the number and text function libraries. Every function operand goes
 // through these four. A function reached in a form it does not serve gives 0 or the empty text.
 // The subsystem and file families answer their IDs first; the rest is in functions/.
-#include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
 #include "interpreter/ScriptHost.h"
 #include "interpreter/functions/FunctionLibrary.h"
+#include "script/FunctionTable.h"
 
 namespace qm {
 

@@ -6,10 +6,10 @@
 #include <array>
 
 #include "interpreter/CommandHandlers.h"
-#include "interpreter/CommandTable.h"
 #include "interpreter/NestingGuard.h"
 #include "interpreter/ScriptHost.h"
-#include "interpreter/TextCompare.h"
+#include "script/CommandTable.h"
+#include "script/TextCompare.h"
 #include "support/Conversions.h"
 #include "support/MemoryBudget.h"
 

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "interpreter/TextCompare.h"
 #include "media/MediaReports.h"
 #include "media/QMSound.h"
+#include "script/TextCompare.h"
 #include "support/Checked.h"
 #include "support/Errors.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "interpreter/Numbers.h"
 #include "media/MoviePlayer.h"
+#include "script/Numbers.h"
 #include "support/FilePaths.h"
 #include "support/PlainFiles.h"
 

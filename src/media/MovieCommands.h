@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/CommandParams.h"
 #include "media/MediaLog.h"
+#include "script/CommandParams.h"
 
 namespace qm {
 

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "interpreter/Numbers.h"
 #include "net/GameNetwork.h"
 #include "net/NetLimits.h"
 #include "net/QMSocketGroup.h"
 #include "net/SocketMessages.h"
 #include "platform/EventEdge.h"
+#include "script/Numbers.h"
 #include "support/Errors.h"
 
 namespace qm {

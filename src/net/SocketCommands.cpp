@@ -3,12 +3,12 @@
 #include <QPointer>
 #include <limits>
 
-#include "interpreter/Numbers.h"
 #include "net/EZprotocol.h"
 #include "net/GameNetwork.h"
 #include "net/NetLimits.h"
 #include "net/SocketMessages.h"
 #include "net/UrlFetch.h"
+#include "script/Numbers.h"
 #include "support/Conversions.h"
 
 namespace qm::NetScript {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/CommandParams.h"
+#include "script/CommandParams.h"
 
 namespace qm {
 

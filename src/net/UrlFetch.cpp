@@ -6,7 +6,7 @@
 #include <chrono>
 #include <climits>
 
-#include "interpreter/Numbers.h"
+#include "script/Numbers.h"
 
 namespace qm {
 

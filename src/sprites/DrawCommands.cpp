@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 
-#include "interpreter/Numbers.h"
+#include "script/Numbers.h"
 #include "support/Errors.h"
 #include "support/FilePaths.h"
 #include "support/PlainFiles.h"

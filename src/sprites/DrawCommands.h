@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/CommandParams.h"
+#include "script/CommandParams.h"
 
 class QPainter;
 

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "interpreter/TextCompare.h"
+#include "script/TextCompare.h"
 
 namespace qm {
 

@@ -138,25 +138,6 @@ RotatedPicture rotate(const QImage& picture, double degrees, PictureBudget& budg
 
 }  // namespace
 
-std::string QMSprite::RawData(bool) const {
-  return {};
-}
-
-std::string QMSprite::RawMask(bool) const {
-  return {};
-}
-
-int64_t QMSprite::Size() const {
-  return int64_t(RawData(false).size() + RawMask(false).size());
-}
-
-void QMSprite::Constructor() {
-  xrepeat = 1;
-  yrepeat = 1;
-}
-
-void QMSprite::PreparePictureOld() {}
-
 void QMSprite::GenerateAlpha() {
   if (MyPicture.isNull()) {
     MyAlphaPicture = QImage();
@@ -291,18 +272,8 @@ void QMSprite::prepareFade(PictureBudget& budget) {
 
 std::unique_ptr<QMSprite> QMSprite::Clone() const {
   auto s = std::make_unique<QMSprite>();
-  s->hidden = hidden;
-  s->MyMask = MyMask;
-  s->MyPicture = MyPicture;
-  s->MyAlphaPicture = MyAlphaPicture;
-  s->Name = Name;
-  s->TimeToDraw = TimeToDraw;
-  s->xScale = xScale;
-  s->yscale = yscale;
-  s->x = x;
-  s->y = y;
-  s->XFlipped = XFlipped;
-  s->YFlipped = YFlipped;
+  static_cast<SpriteSource&>(*s) = *this;
+  static_cast<SpritePlacement&>(*s) = *this;
   return s;
 }
 

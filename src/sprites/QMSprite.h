@@ -47,38 +47,52 @@ int64_t SetSpritePictureBudget(int64_t pixels);
 
 class PictureBudget;
 
-class QMSprite {
- public:
-  QMSprite() { Constructor(); }
-
-  // ---- Properties, in declaration order ----
+// A sprite's fields fall into three groups by how they are copied, so that a new field is copied
+// right by being put in its group:
+// - SpriteSource: what a live sprite takes from the library sprite it is made from;
+// - SpritePlacement: where and how large it is drawn, taken from the library sprite by a new live
+//   sprite and kept by a sprite whose picture is replaced by another library sprite's;
+// - SpriteRepeatTint: tiling and tint, kept by a replaced sprite too.
+// Everything else (the cut-out, fade, rotation and the prepared pictures) starts as constructed.
+struct SpriteSource {
   QImage MyPicture;  // the source picture as loaded (de-scrambled)
-  int64_t x = 0;
-  int64_t y = 0;
   std::string Name;  // compared ignoring case
   QImage MyMask;     // grey mask: black opaque, white transparent; null when the sprite has none
   bool TimeToDraw = false;
-  QImage Final;  // the prepared picture that is drawn; null until prepared, or when empty
   bool hidden = false;
+  QImage MyAlphaPicture;  // MyPicture with MyMask as its alpha (premultiplied ARGB32)
+};
+
+struct SpritePlacement {
+  int64_t x = 0;
+  int64_t y = 0;
   double xScale = 0;
   bool XFlipped = false;
   bool YFlipped = false;
-  int64_t fade = 0;  // 0 opaque .. 255 invisible
   double yscale = 0;
-  int64_t xrepeat = 0;
-  int64_t yrepeat = 0;
+};
+
+struct SpriteRepeatTint {
+  int64_t xrepeat = 1;
+  int64_t yrepeat = 1;
+  uint32_t tintcolor = 0;  // 0xRRGGBB
+  int64_t tintvalue = 0;   // 0..255; below 1 no tint
+};
+
+class QMSprite : public SpriteSource, public SpritePlacement, public SpriteRepeatTint {
+ public:
+  QMSprite() = default;
+
+  QImage Final;  // the prepared picture that is drawn; null until prepared, or when empty
+  int64_t fade = 0;  // 0 opaque .. 255 invisible
   bool scrambled = false;
   int64_t xcut = 0;
   int64_t ycut = 0;
   int64_t cutwidth = 0;  // the cut-out is in force when cutwidth and cutheight are both above 0
   int64_t cutheight = 0;
   QImage CutPicture;
-  QImage CutMask;              // never set or read
-  uint32_t tintcolor = 0;      // 0xRRGGBB
-  int64_t tintvalue = 0;       // 0..255; below 1 no tint
   double rotation = 0;         // degrees, clockwise on screen; 0 not rotated
   RotatedPicture FinalPixmap;  // meaningful only while rotation is not 0
-  QImage MyAlphaPicture;       // MyPicture with MyMask as its alpha (premultiplied ARGB32)
 
   // Made by PrepareFade; used by painting only while it matches fade and the drawn picture.
   FadedPicture Faded;
@@ -90,18 +104,12 @@ class QMSprite {
   uint16_t ScrambleKey = 0;
 
   // ---- Operations ----
-  std::string RawData(bool flag) const;
-  std::string RawMask(bool flag) const;
   // Rebuilds CutPicture, Final and (when rotated) FinalPixmap from MyAlphaPicture. Sizes that
   // cannot be allocated throw OutOfMemoryException; tiling counts that leave no width or height
   // (a count below 1 in one direction) give an empty Final, which draws nothing.
   void PreparePicture();
-  // A new sprite with this one's hidden, MyMask, MyPicture, MyAlphaPicture, Name, TimeToDraw,
-  // xScale, yscale, x, y, XFlipped and YFlipped; everything else as constructed.
+  // A new sprite with this one's source and placement; everything else as constructed.
   std::unique_ptr<QMSprite> Clone() const;
-  int64_t Size() const;
-  void Constructor();
-  void PreparePictureOld();
   // Builds MyAlphaPicture: MyPicture's colours (drawn over white, as onto a fresh 32-bit
   // picture) with the opacity of MyMask (black opaque, white transparent, greys in between,
   // measured by the grey level). A sprite without a mask is fully opaque, whatever alpha its

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/Numbers.h"
+#include "script/CommandTable.h"
+#include "script/Numbers.h"
 
 namespace qm {
 
@@ -91,16 +91,8 @@ class SpriteCommand {
     const SpriteSlot s = l->Clone();
     const SpriteSlot o = needSprite();
     if (!o) return;
-    s->xScale = o->xScale;
-    s->yscale = o->yscale;
-    s->XFlipped = o->XFlipped;
-    s->YFlipped = o->YFlipped;
-    s->xrepeat = o->xrepeat;
-    s->yrepeat = o->yrepeat;
-    s->x = o->x;
-    s->y = o->y;
-    s->tintcolor = o->tintcolor;
-    s->tintvalue = o->tintvalue;
+    static_cast<SpritePlacement&>(*s) = *o;
+    static_cast<SpriteRepeatTint&>(*s) = *o;
     const size_t count = p_.Count();
     if (count >= 6 && !readCut(*s)) return;
     // The flag is read with the other parameters, before the slot changes.

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "interpreter/CommandParams.h"
+#include "script/CommandParams.h"
 #include "sprites/LiveSprites.h"
 
 namespace qm {

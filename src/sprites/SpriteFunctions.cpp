@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "interpreter/FunctionTable.h"
-#include "interpreter/Numbers.h"
+#include "script/FunctionTable.h"
+#include "script/Numbers.h"
 
 namespace qm {
 

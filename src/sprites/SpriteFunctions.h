@@ -9,7 +9,7 @@
 // SpriteNumberFunction over a CommandParams for the call's arguments.
 #include <cstdint>
 
-#include "interpreter/CommandParams.h"
+#include "script/CommandParams.h"
 #include "sprites/LiveSprites.h"
 
 namespace qm {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "data/ByteReader.h"
+#include "support/ByteReader.h"
 
 namespace qm {
 

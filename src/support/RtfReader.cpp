@@ -9,7 +9,6 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -724,16 +723,6 @@ void readRtf(std::string_view bytes, QTextDocument& document) {
   document.clear();
   QTextCursor cursor(&document);
   readRtf(bytes, cursor);
-}
-
-void InhabitTextArea(QTextEdit& area, const std::string& rtf) {
-  QTextDocument& document = *area.document();
-  const bool undo = document.isUndoRedoEnabled();
-  document.setUndoRedoEnabled(false);
-  area.clear();
-  QTextCursor cursor(&document);
-  readRtf(rtf, cursor);
-  document.setUndoRedoEnabled(undo);
 }
 
 } // namespace qm

@@ -28,7 +28,6 @@
 
 class QTextCursor;
 class QTextDocument;
-class QTextEdit;
 
 namespace qm {
 
@@ -41,9 +40,5 @@ void readRtf(std::string_view bytes, QTextCursor& cursor);
 
 // Replaces the whole document by the styled text.
 void readRtf(std::string_view bytes, QTextDocument& document);
-
-// Replaces the whole styled contents of the text area by the card text. The fill is not an undo
-// step; where the insertion point goes afterwards is the caller's business.
-void InhabitTextArea(QTextEdit& area, const std::string& rtf);
 
 } // namespace qm

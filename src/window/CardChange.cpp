@@ -9,6 +9,7 @@
 
 #include "dialogs/DesktopShield.h"
 #include "dialogs/DialogTools.h"
+#include "dialogs/RtfTextArea.h"
 #include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
 #include "platform/QuitRequest.h"

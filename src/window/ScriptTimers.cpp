@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <cmath>
 
-#include "interpreter/Numbers.h"
 #include "platform/EventEdge.h"
+#include "script/Numbers.h"
 #include "window/GameWindow.h"
 
 namespace qm {

@@ -10,8 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "interpreter/CommandTable.h"
 #include "authoring/GameWriter.h"
+#include "script/CommandTable.h"
 #include "tests/blackbox/PlayerProcess.h"
 
 namespace qm::test {

@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "interpreter/CommandTable.h"
 #include "authoring/GameWriter.h"
+#include "script/CommandTable.h"
 #include "tests/blackbox/PlayerProcess.h"
 
 namespace qm::test {

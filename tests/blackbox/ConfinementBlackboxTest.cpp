@@ -14,12 +14,12 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "authoring/GameWriter.h"
 #include "platform/Confinement.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "tests/blackbox/PlayerProcess.h"
 #include "tests/unit/NetTestPeer.h"
-#include "authoring/GameWriter.h"
 
 namespace qm::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "authoring/GameWriter.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 
 namespace qm::test {
 

@@ -6,11 +6,11 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "authoring/GameWriter.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "tests/blackbox/PlayerProcess.h"
 #include "tests/unit/MovieFile.h"
-#include "authoring/GameWriter.h"
 
 namespace qm::test {
 namespace {

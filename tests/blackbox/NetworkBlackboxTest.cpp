@@ -10,11 +10,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "authoring/GameWriter.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "tests/blackbox/PlayerProcess.h"
 #include "tests/unit/NetTestPeer.h"
-#include "authoring/GameWriter.h"
 
 namespace qm::test {
 namespace {

@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "authoring/GameWriter.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "support/MemoryBudget.h"
 #include "tests/blackbox/PlayerProcess.h"
-#include "authoring/GameWriter.h"
 
 namespace qm::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
-#include "tests/blackbox/PlayerProcess.h"
 #include "authoring/GameWriter.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
+#include "tests/blackbox/PlayerProcess.h"
 
 namespace qm::test {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
-#include "tests/realx/RealDesktop.h"
 #include "authoring/GameWriter.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
+#include "tests/realx/RealDesktop.h"
 
 namespace qm::test {
 namespace {

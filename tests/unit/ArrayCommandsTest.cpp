@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "InterpreterFixture.h"
-#include "interpreter/CommandTable.h"
+#include "script/CommandTable.h"
 
 namespace qm::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "interpreter/CommandHandlers.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 
 namespace qm {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "InterpreterFixture.h"
 #include "dialogs/TextWindow.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
 #include "media/SpeechQueue.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "tests/unit/ShellTestSupport.h"
 #include "window/GameButton.h"
 #include "window/SelectAllArea.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "data/ByteReader.h"
+#include "support/ByteReader.h"
 #include "support/Conversions.h"
 
 namespace qm {

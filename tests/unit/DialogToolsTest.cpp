@@ -18,15 +18,15 @@
 #include "dialogs/GameAbout.h"
 #include "dialogs/NumberField.h"
 #include "dialogs/Prompter.h"
-#include "dialogs/StringWidth.h"
 #include "dialogs/TextWindow.h"
 #include "platform/QtDialogs.h"
 #include "platform/QuitRequest.h"
 #include "platform/WindowSystemInput.h"
-#include "tests/unit/KeyInputSupport.h"
-#include "window/GameWindow.h"
 #include "support/Errors.h"
+#include "support/StringWidth.h"
+#include "tests/unit/KeyInputSupport.h"
 #include "tests/unit/ShellTestSupport.h"
+#include "window/GameWindow.h"
 #include "window/RuntimeMenu.h"
 
 namespace qm::test {

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "CommandHostFixture.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 
 namespace qm::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "CommandHostFixture.h"
-#include "interpreter/CommandTable.h"
 #include "interpreter/functions/PlatformQueries.h"
 #include "platform/QuitRequest.h"
+#include "script/CommandTable.h"
 
 namespace qm::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "data/GameLoader.h"
-#include "interpreter/CommandTable.h"
 #include "authoring/GameWriter.h"
+#include "data/GameLoader.h"
+#include "script/CommandTable.h"
 #include "testsupport/RichGame.h"
 
 namespace qm {

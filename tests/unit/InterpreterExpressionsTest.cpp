@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "InterpreterFixture.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
-#include "interpreter/Numbers.h"
-#include "interpreter/TextCompare.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
+#include "script/Numbers.h"
+#include "script/TextCompare.h"
 
 namespace qm::test {
 namespace {

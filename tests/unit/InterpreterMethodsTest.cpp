@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "InterpreterFixture.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 
 namespace qm::test {
 namespace {

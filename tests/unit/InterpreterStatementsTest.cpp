@@ -1,7 +1,7 @@
 // The statement loop through the real dispatch: RETURN and the exit marker, FOR, failures and
 // their reports, the location life cycle, the nesting limit and the trace.
 #include "InterpreterFixture.h"
-#include "interpreter/CommandTable.h"
+#include "script/CommandTable.h"
 
 namespace qm::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/Replay.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "tests/unit/KeyInputSupport.h"
 #include "tests/unit/ShellTestSupport.h"
 #include "window/GameButton.h"

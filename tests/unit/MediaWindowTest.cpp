@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
 #include "media/GameSounds.h"
 #include "media/MixerAudio.h"
 #include "media/MoviePlayer.h"
 #include "media/QMSound.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "tests/unit/MovieFile.h"
 #include "tests/unit/NetTestPeer.h"
 #include "tests/unit/ShellTestSupport.h"

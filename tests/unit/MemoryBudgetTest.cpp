@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "support/MemoryBudget.h"
 #include "unit/InterpreterFixture.h"
 

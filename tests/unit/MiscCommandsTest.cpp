@@ -1,7 +1,7 @@
 // The print style, button and timer commands through real dispatch against the recording
 // command host: what each asks of the window, in which order, and the button number check.
 #include "CommandHostFixture.h"
-#include "interpreter/CommandTable.h"
+#include "script/CommandTable.h"
 
 namespace qm::test {
 namespace {

@@ -9,13 +9,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "interpreter/CommandTable.h"
 #include "net/EZprotocol.h"
 #include "net/GameNetwork.h"
 #include "net/NetLimits.h"
 #include "net/QMSocketGroup.h"
 #include "net/SocketCommands.h"
 #include "platform/QuitRequest.h"
+#include "script/CommandTable.h"
 #include "unit/NetTestPeer.h"
 
 namespace qm::test {

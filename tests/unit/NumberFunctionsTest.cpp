@@ -12,8 +12,8 @@
 
 #include "FunctionFixture.h"
 #include "ShellTestSupport.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "window/GameCanvas.h"
 
 namespace qm::test {

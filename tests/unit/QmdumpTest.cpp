@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 
 #include "Disassembler.h"
-#include "data/GameLoader.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
 #include "authoring/GameWriter.h"
+#include "data/GameLoader.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "testsupport/RichGame.h"
 
 namespace qm {

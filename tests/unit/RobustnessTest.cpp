@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "interpreter/CommandTable.h"
 #include "net/UrlFetch.h"
 #include "platform/DialogSeam.h"
 #include "platform/ScriptedDialogs.h"
+#include "script/CommandTable.h"
 #include "testsupport/FuzzGame.h"
 #include "unit/InterpreterFixture.h"
 

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "dialogs/RtfTextArea.h"
 #include "support/RtfReader.h"
 
 namespace qm {

@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "tests/unit/NetTestPeer.h"
 #include "tests/unit/ShellTestSupport.h"
 

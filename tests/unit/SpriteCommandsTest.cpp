@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "sprites/DrawCommands.h"
 #include "sprites/SpriteCommands.h"
 #include "sprites/SpriteFunctions.h"

@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "FunctionFixture.h"
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 
 namespace qm::test {
 namespace {

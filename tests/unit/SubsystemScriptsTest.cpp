@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "interpreter/CommandTable.h"
-#include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
 #include "media/MoviePlayer.h"
+#include "script/CommandTable.h"
+#include "script/FunctionTable.h"
 #include "sprites/QMSprite.h"
 #include "tests/unit/NetTestPeer.h"
 #include "tests/unit/ShellTestSupport.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "interpreter/CommandHandlers.h"
-#include "interpreter/Numbers.h"
-#include "interpreter/TextCompare.h"
+#include "script/Numbers.h"
+#include "script/TextCompare.h"
 
 namespace qm::commands {
 

@@ -6,9 +6,9 @@
 #include <QFileInfo>
 
 #include "interpreter/CommandHandlers.h"
-#include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
-#include "interpreter/Numbers.h"
+#include "script/FunctionTable.h"
+#include "script/Numbers.h"
 #include "support/Conversions.h"
 #include "support/FilePaths.h"
 

@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "interpreter/CommandHandlers.h"
-#include "interpreter/Numbers.h"
 #include "interpreter/functions/PlatformQueries.h"
 #include "media/GameSounds.h"
 #include "media/SpeechQueue.h"
 #include "platform/QuitRequest.h"
+#include "script/Numbers.h"
 #include "support/FilePaths.h"
 #include "support/MemoryBudget.h"
 

@@ -4,12 +4,12 @@
 #include <QString>
 
 #include "interpreter/CommandHandlers.h"
-#include "interpreter/FunctionTable.h"
 #include "interpreter/Interpreter.h"
 #include "media/GameSounds.h"
 #include "media/MediaLog.h"
 #include "media/MovieCommands.h"
 #include "net/SocketCommands.h"
+#include "script/FunctionTable.h"
 #include "sprites/DrawCommands.h"
 #include "sprites/SpriteCommands.h"
 #include "sprites/SpriteFunctions.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "interpreter/Interpreter.h"
-#include "interpreter/Numbers.h"
+#include "script/Numbers.h"
 
 namespace qm::functions {
 

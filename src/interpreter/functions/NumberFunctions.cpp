@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "dialogs/DialogTools.h"
-#include "interpreter/FunctionTable.h"
 #include "interpreter/functions/FunctionLibrary.h"
 #include "interpreter/functions/PlatformQueries.h"
 #include "interpreter/functions/TextOps.h"
+#include "script/FunctionTable.h"
 #include "support/Checked.h"
 
 namespace qm::functions {

@@ -1,6 +1,5 @@
 #include "interpreter/functions/PlatformQueries.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFontDatabase>
@@ -13,7 +12,7 @@
 #include <QTime>
 #include <chrono>
 
-#include "dialogs/StringWidth.h"
+#include "support/StringWidth.h"
 
 namespace qm::PlatformQueries {
 
@@ -114,7 +113,10 @@ std::string TemporaryFolder() {
 }
 
 bool CanShowPrompts() {
-  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  // Prompts are widgets: they need a QApplication, asked by class name so that the interpreter
+  // stays clear of Qt Widgets.
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && app->inherits("QApplication");
 }
 
 }  // namespace qm::PlatformQueries

@@ -2,10 +2,10 @@
 // fonts, the texts events leave behind, and joining arrays.
 #include <optional>
 
-#include "interpreter/FunctionTable.h"
 #include "interpreter/functions/FunctionLibrary.h"
 #include "interpreter/functions/PlatformQueries.h"
 #include "interpreter/functions/TextOps.h"
+#include "script/FunctionTable.h"
 #include "support/Checked.h"
 #include "support/Conversions.h"
 

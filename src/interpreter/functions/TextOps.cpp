@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "interpreter/Numbers.h"
+#include "script/Numbers.h"
 #include "support/Utf8.h"
 
 namespace qm::TextOps {

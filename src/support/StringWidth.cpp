@@ -1,4 +1,4 @@
-#include "dialogs/StringWidth.h"
+#include "support/StringWidth.h"
 
 #include <QFont>
 #include <QFontMetricsF>

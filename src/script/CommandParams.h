@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/Numbers.h"
+#include "script/Numbers.h"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "interpreter/CommandTable.h"
+#include "script/CommandTable.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "interpreter/FunctionTable.h"
+#include "script/FunctionTable.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "interpreter/TextCompare.h"
+#include "script/TextCompare.h"
 
 #include <QChar>
 #include <cstdint>
