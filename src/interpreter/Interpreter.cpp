@@ -82,6 +82,7 @@ Interpreter::Interpreter(GameGlobals& globals, ScriptHost& host)
 void Interpreter::decodeExpressions() {
   std::size_t total = 0;
   for (const QMMathExpression& e : g_.MathExpressions) total += e.vars.size();
+  // Reserved whole: the expressions' spans point into it.
   terms_.reserve(total);
   std::vector<std::size_t> starts;
   starts.reserve(g_.MathExpressions.size());
@@ -92,16 +93,22 @@ void Interpreter::decodeExpressions() {
     if (e.vars.empty() || e.signs.size() + 1 < e.vars.size()) continue;
     for (std::size_t k = 0; k < e.vars.size(); ++k) {
       const uint32_t p = e.vars[k];
-      TermRec t{TermRec::Other, k > 0 ? e.signs[k - 1] : uint8_t(0), p, 0.0};
+      TermRec t{TermRec::Other, k > 0 ? e.signs[k - 1] : uint8_t(0), p, nullptr};
+      // Indexes outside their tables stay Other: NewMath fails on them where it would.
       if (p < operands_.size()) {
         const OperandRec& op = operands_[p];
-        if (op.kind == static_cast<uint8_t>(OperandKind::NumVariable)) {
-          t.kind = TermRec::Variable;
-          t.index = op.value;
+        if (op.kind == static_cast<uint8_t>(OperandKind::NumVariable) &&
+            op.value < g_.NumberVariables.size()) {
+          t.kind = TermRec::Leaf;
+          t.value = &g_.NumberVariables[op.value];
         } else if (op.kind == static_cast<uint8_t>(OperandKind::NumLiteral) &&
                    op.value < g_.NumberLiterals.size()) {
-          t.kind = TermRec::Literal;
-          t.literal = g_.NumberLiterals[op.value];
+          t.kind = TermRec::Leaf;
+          t.value = &g_.NumberLiterals[op.value];
+        } else if (op.kind == static_cast<uint8_t>(OperandKind::MathExpression) &&
+                   op.value < g_.MathExpressions.size()) {
+          t.kind = TermRec::Expression;
+          t.index = op.value;
         }
       }
       terms_.push_back(t);
@@ -111,9 +118,7 @@ void Interpreter::decodeExpressions() {
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : terms_.size();
     const std::span<const TermRec> terms(terms_.data() + starts[i], end - starts[i]);
-    bool leavesOnly = !terms.empty();
-    for (const TermRec& t : terms) leavesOnly = leavesOnly && t.kind != TermRec::Other;
-    expressions_.push_back({terms, leavesOnly});
+    expressions_.push_back({terms, leafForm(terms)});
   }
 }
 

@@ -174,23 +174,30 @@ class Interpreter {
     uint32_t listIndex;
     List list;
   };
-  // A term of an arithmetic expression with its operand decoded: a variable, a literal (its
-  // value copied, literals never change) or anything else (evaluated through NewMath).
+  // A term of an arithmetic expression with its operand decoded. A variable or a literal is read
+  // through a pointer to its slot (the variable and literal tables keep their sizes once loaded),
+  // a nested expression by its index; anything else is evaluated through NewMath.
   struct TermRec {
-    enum Kind : uint8_t { Variable, Literal, Other };
+    enum Kind : uint8_t { Leaf, Expression, Other };
     Kind kind;
     uint8_t sign;    // operator combining the running result with this term (unused for term 0)
-    uint32_t index;  // variable index, or the term's parameter index for Other
-    double literal;
+    uint32_t index;  // the nested expression, or the term's parameter index for Other
+    const double* value;  // Leaf: the variable's or the literal's slot
   };
+  // Expressions of variables and literals only cannot call out, so they need neither a nesting
+  // level nor a Running test; the commonest shapes (one, two or three terms) have fixed forms.
+  using LeafForm = double (*)(std::span<const TermRec>);
   struct ExpressionRec {
     std::span<const TermRec> terms;  // empty: a malformed record, evaluated as stored
-    bool leavesOnly;                 // only variables and literals: nothing can call out
+    LeafForm leaves;                 // variables and literals only: their evaluation, else null
   };
   void decodeTables();
   void decodeExpressions();
   double mathExpressionRecord(const QMMathExpression& e);
-  double mathExpressionGeneral(std::span<const TermRec> terms);
+  double mathExpressionMixed(uint32_t v, const ExpressionRec& e);
+  struct LeafForms;
+  // The evaluation of terms made of variables and literals only; null for any other term.
+  static LeafForm leafForm(std::span<const TermRec> terms);
   const OperandRec& operand(uint32_t p) const { return fastAt(operands_, p); }
   // Runs the commands and says how the run ended; a value to pass up is left in result.
   Completion runCommands(std::span<const CommandRec> commands, const std::string& location,
@@ -233,6 +240,14 @@ class Interpreter {
   ThrottledYield yield_;
   ScriptFiles files_;
 };
+
+// Expressions of variables and literals only are evaluated inline; the rest out of line.
+inline double Interpreter::mathExpression(uint32_t v) {
+  const ExpressionRec& e = fastAt(expressions_, v);
+  if (e.leaves) [[likely]]
+    return e.leaves(e.terms);
+  return mathExpressionMixed(v, e);
+}
 
 // Literals and variables, the common operands, are read inline; the rest out of line.
 inline double Interpreter::NewMath(uint32_t p) {
