@@ -40,12 +40,8 @@ class CommandArgs final : public CommandParams {
 
   // Where a value the run returns goes.
   ScriptResult& result() { return result_; }
-  // Ends the run with a completion other than Normal; Return with a value sets it first.
+  // Ends the run with a completion other than Normal.
   void complete(Completion c) { completion_ = c; }
-  void completeWith(ScriptResult&& value) {
-    result_ = std::move(value);
-    completion_ = Completion::Return;
-  }
   // What the command leaves for the loop. A stop needs no word of its own: the loop reads the
   // running flag before the next command.
   Completion completion() const { return completion_; }

@@ -133,10 +133,20 @@ void Interpreter::decodeTables() {
   commands_.reserve(total);
   for (const QMScript& s : g_.GameScripts) {
     for (std::size_t i = 0; i < s.commands.size(); ++i) {
-      CommandRec c{s.commands[i], false, i < s.params.size() ? s.params[i] : ~0u, {}};
+      const uint16_t code = s.commands[i];
+      CommandRec c{code,
+                   Step::MissingList,
+                   i < s.params.size() ? s.params[i] : ~0u,
+                   {},
+                   commandHandler(code)};
       if (i < s.params.size() && c.listIndex < g_.ParameterLists.size()) {
-        c.listFound = true;
         c.list = g_.ParameterLists[c.listIndex].list;
+        c.step = !c.handler                                              ? Step::Method
+                 : code == static_cast<uint16_t>(Cmd::SetNumberVariable) ? Step::SetNumberVariable
+                 : code == static_cast<uint16_t>(Cmd::SetString)         ? Step::SetString
+                 : code == static_cast<uint16_t>(Cmd::SetNumber)         ? Step::SetNumber
+                 : code == static_cast<uint16_t>(Cmd::Return)            ? Step::Return
+                                                                         : Step::Handler;
       }
       commands_.push_back(c);
     }
@@ -176,12 +186,10 @@ ScriptResult Interpreter::ExecuteScript(uint32_t scriptIndex, const std::string&
   return result;
 }
 
-ScriptResult Interpreter::runBlock(uint32_t scriptIndex, const std::string& location,
-                                   QPainter* graphics) {
+void Interpreter::runBlock(uint32_t scriptIndex, const std::string& location, QPainter* graphics,
+                           ScriptResult& result) {
   NestingGuard guard(*this);
-  ScriptResult result;
   runCommands(fastAt(scripts_, scriptIndex), location, graphics, result);
-  return result;
 }
 
 // The exit marker exists because a RETURN without a value has no value to travel up with: it
@@ -207,33 +215,27 @@ Completion Interpreter::runCommands(std::span<const CommandRec> commands,
     }
     if (watch_) [[unlikely]]
       watchCommand(location, command.code);
-    if (!command.listFound) [[unlikely]]
-      throwIndexFailure(command.listIndex, g_.ParameterLists.size());
     // The loop's own commands, the assignments (the commonest commands) and RETURN, are run in
-    // line before the table's lookup, as the dispatch order of the command list has them; their
-    // handlers do the same.
+    // line; their handlers do the same.
     const List list = command.list;
-    if (command.code == static_cast<uint16_t>(Cmd::SetNumberVariable)) {
-      const uint32_t var = At(list, 0);
-      const double x = NewMath(At(list, 1));
-      fastAt(g_.NumberVariables, var) = x;
-      continue;
+    switch (command.step) {
+      case Step::SetNumberVariable: {
+        const uint32_t var = At(list, 0);
+        const double x = NewMath(At(list, 1));
+        fastAt(g_.NumberVariables, var) = x;
+        continue;
+      }
+      case Step::SetString: NewSetStringVariable(At(list, 0), At(list, 1)); continue;
+      case Step::SetNumber: NewSetVariable(At(list, 0), At(list, 1)); continue;
+      case Step::Return: ReturnFromScript(list, location, result); return Completion::Return;
+      case Step::Handler:
+        if (const Completion c = runHandler(command, location, graphics, result);
+            c != Completion::Normal)
+          return c;
+        continue;
+      case Step::Method: callMethodCommand(command.code, list, graphics); continue;
+      case Step::MissingList: throwIndexFailure(command.listIndex, g_.ParameterLists.size());
     }
-    if (command.code == static_cast<uint16_t>(Cmd::SetString)) {
-      NewSetStringVariable(At(list, 0), At(list, 1));
-      continue;
-    }
-    if (command.code == static_cast<uint16_t>(Cmd::SetNumber)) {
-      NewSetVariable(At(list, 0), At(list, 1));
-      continue;
-    }
-    if (command.code == static_cast<uint16_t>(Cmd::Return)) {
-      ReturnFromScript(list, location, result);
-      return Completion::Return;
-    }
-    if (const Completion c = runCommand(command.code, command.list, location, graphics, result);
-        c != Completion::Normal)
-      return c;
   }
   return Completion::Normal;
 }
@@ -248,15 +250,10 @@ void Interpreter::ReturnFromScript(List list, const std::string& location, Scrip
     result = ScriptResult::ofText(NewProcessString(p));
 }
 
-Completion Interpreter::runCommand(uint16_t code, List list, const std::string& location,
+Completion Interpreter::runHandler(const CommandRec& command, const std::string& location,
                                    QPainter* graphics, ScriptResult& result) {
-  const CommandHandler handler = commandHandler(code);
-  if (!handler) {
-    callMethodCommand(code, list, graphics);
-    return Completion::Normal;
-  }
-  CommandArgs args(*this, list, location, graphics, result);
-  handler(args);
+  CommandArgs args(*this, command.list, location, graphics, result);
+  command.handler(args);
   return args.completion();
 }
 

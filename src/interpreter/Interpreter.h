@@ -18,6 +18,8 @@ class QPainter;
 
 namespace qm {
 
+class CommandArgs;
+
 // The value of a script run: none, a number or a text. Only RETURN makes one.
 struct ScriptResult {
   enum class Kind : uint8_t { None, Number, Text };
@@ -130,7 +132,10 @@ class Interpreter {
   // run's location, so it needs neither a location swap nor a failure boundary of its own: a
   // failure inside it is reported by the enclosing run with the same location and suffix, and
   // every level stops as it would after the block's own report.
-  ScriptResult runBlock(uint32_t scriptIndex, const std::string& location, QPainter* graphics);
+  // The block writes into the result of the command that runs it (none when a command starts:
+  // a value ends the run that holds it).
+  void runBlock(uint32_t scriptIndex, const std::string& location, QPainter* graphics,
+                ScriptResult& result);
   // The kind code (ParamType) and value (ParamValue) of operand p.
   uint8_t operandKind(uint32_t p) const { return operand(p).kind; }
   uint32_t operandValue(uint32_t p) const { return operand(p).value; }
@@ -168,11 +173,23 @@ class Interpreter {
     uint32_t value;
     uint32_t ptr;
   };
+  // What the loop does with a command: the commands it runs in line, a handler of the command
+  // list, a method call, or the index failure of a list outside ParameterLists.
+  enum class Step : uint8_t {
+    SetNumberVariable,
+    SetString,
+    SetNumber,
+    Return,
+    Handler,
+    Method,
+    MissingList
+  };
   struct CommandRec {
     uint16_t code;
-    bool listFound;  // false: listIndex is outside ParameterLists (an index failure if run)
+    Step step;
     uint32_t listIndex;
     List list;
+    void (*handler)(CommandArgs&);  // Step::Handler: the command list's handler
   };
   // A term of an arithmetic expression with its operand decoded. A variable or a literal is read
   // through a pointer to its slot (the variable and literal tables keep their sizes once loaded),
@@ -202,9 +219,9 @@ class Interpreter {
   // Runs the commands and says how the run ended; a value to pass up is left in result.
   Completion runCommands(std::span<const CommandRec> commands, const std::string& location,
                          QPainter* graphics, ScriptResult& result);
-  // Every command but the fast path: one lookup in the command table, or a method call.
-  [[gnu::noinline]] Completion runCommand(uint16_t code, List list, const std::string& location,
-                                          QPainter* graphics, ScriptResult& result);
+  // A command of the command list run through its handler.
+  Completion runHandler(const CommandRec& command, const std::string& location, QPainter* graphics,
+                        ScriptResult& result);
   // Whether any shared flag is up; they are not per run: a yield or a dialog inside a command
   // may run other scripts that stop the game or set them.
   bool anyFlagUp() const { return StopFOR || !Running || !DeathLoc.empty(); }

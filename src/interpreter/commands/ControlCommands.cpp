@@ -23,10 +23,15 @@ bool numbersCompare(uint32_t op, double a, double b) {
   }
 }
 
-// A value from a nested block travels up and ends this run too; without one the run goes on
-// (the exit marker then decides at its next command).
-void passUp(CommandArgs& a, ScriptResult&& r) {
-  if (r.hasValue()) a.completeWith(std::move(r));
+// A value from a nested block (left in the run's result) travels up and ends this run too;
+// without one the run goes on (the exit marker then decides at its next command).
+void passUp(CommandArgs& a) {
+  if (a.result().hasValue()) a.complete(Completion::Return);
+}
+
+void runNested(CommandArgs& a, uint32_t block) {
+  a.in.runBlock(block, a.location, a.graphics, a.result());
+  passUp(a);
 }
 
 }  // namespace
@@ -71,8 +76,8 @@ void ifThen(CommandArgs& a) {
     holds = textEqualsIgnoreCase(x, y) == (op == 2);
   }
   // Texts with an ordering operator, and unknown kinds, compare nothing: the condition is false.
-  if (holds) return passUp(a, a.in.runBlock(a.raw(4), a.location, a.graphics));
-  if (a.Count() == 6 && a.list[5] != 0) passUp(a, a.in.runBlock(a.list[5], a.location, a.graphics));
+  if (holds) return runNested(a, a.raw(4));
+  if (a.Count() == 6 && a.list[5] != 0) runNested(a, a.list[5]);
 }
 
 void selectCase(CommandArgs& a) {
@@ -87,22 +92,25 @@ void selectCase(CommandArgs& a) {
   Interpreter& in = a.in;
   const Interpreter::List list = a.list;
   const int64_t u = static_cast<int64_t>(list.size()) - 1;
-  ScriptResult r;
   bool matched = false;
   if (kind == 0 || kind == 1) {
     for (int64_t j = 2; j <= u - 1; j += 2) {
       const bool match = kind == 1 ? textEqualsIgnoreCase(in.NewProcessString(list[j]), s)
                                    : in.NewMath(list[j]) == x;
       if (match) {
-        r = in.runBlock(list[j + 1], a.location, a.graphics);
+        in.runBlock(list[j + 1], a.location, a.graphics, a.result());
         matched = true;
         break;
       }
     }
   }
-  if (!matched && u % 2 == 0) r = in.runBlock(list[u], a.location, a.graphics);
-  if (!in.Running) return;
-  passUp(a, std::move(r));
+  if (!matched && u % 2 == 0) in.runBlock(list[u], a.location, a.graphics, a.result());
+  // A stopped game passes no value up.
+  if (!in.Running) {
+    a.result() = ScriptResult::none();
+    return;
+  }
+  passUp(a);
 }
 
 void forLoop(CommandArgs& a) {
@@ -116,21 +124,26 @@ void forLoop(CommandArgs& a) {
   // The counter lives here: a body that assigns to the loop variable changes nothing.
   const int64_t step = end < start ? -1 : 1;
   uint32_t passes = 0;
+  // Only the last pass's value travels up: a pass may leave one and the loop go on (a RETURN
+  // whose value called a method, which cleared the exit marker).
+  ScriptResult& r = a.result();
   for (int64_t v = start;; v += step) {
     fastAt(variables, var) = static_cast<double>(v);
-    ScriptResult r = in.runBlock(body, a.location, a.graphics);
+    if (r.hasValue()) [[unlikely]]
+      r = ScriptResult::none();
+    in.runBlock(body, a.location, a.graphics, r);
     // Every 256th pass may serve pending events, so that a loop without end (an empty body
     // counts no commands) leaves the window responsive and the game can be quit.
     if ((++passes & 255) == 0) in.CooperativeYield();
-    if (!in.Running) return passUp(a, std::move(r));
+    if (!in.Running) return passUp(a);
     if (in.StopFOR) {
       in.StopFOR = false;
+      r = ScriptResult::none();
       return;
     }
     // A RETURN in the body: leave the marker set for the enclosing levels.
-    if (!in.DeathLoc.empty() && textEqualsIgnoreCase(in.DeathLoc, a.location))
-      return passUp(a, std::move(r));
-    if (v == end) return passUp(a, std::move(r));
+    if (!in.DeathLoc.empty() && textEqualsIgnoreCase(in.DeathLoc, a.location)) return passUp(a);
+    if (v == end) return passUp(a);
   }
 }
 
