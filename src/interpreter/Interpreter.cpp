@@ -244,10 +244,14 @@ void Interpreter::ReturnFromScript(List list, const std::string& location, Scrip
   DeathLoc = location;
   if (list.size() != 1) return;
   const uint32_t p = list[0];
-  if (operand(p).kind < static_cast<uint8_t>(OperandKind::ArgumentList))
-    result = ScriptResult::ofNumber(NewMath(p));
-  else
+  if (operand(p).kind < static_cast<uint8_t>(OperandKind::ArgumentList)) {
+    // Set in place: the result holds no value yet, and a number needs no text.
+    const double x = NewMath(p);
+    result.kind = ScriptResult::Kind::Number;
+    result.number = x;
+  } else {
     result = ScriptResult::ofText(NewProcessString(p));
+  }
 }
 
 Completion Interpreter::runHandler(const CommandRec& command, const std::string& location,

@@ -254,7 +254,7 @@ class Interpreter {
   // One test on the hot path covers both the trace and the step budget.
   bool watch_ = false;
   uint64_t stepsLeft_ = 0;
-  ThrottledYield yield_;
+  ThrottledYield yield_{ThrottledYield::kDefaultInterval, 16};
   ScriptFiles files_;
 };
 
