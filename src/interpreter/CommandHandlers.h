@@ -35,6 +35,10 @@ class CommandArgs final : public CommandParams {
     if (markExit) in.DeathLoc = location;
     in.ShowError(location, 0, message);
   }
+  // The latching readers, bound to this class (no virtual call).
+  double number(size_t k) { return latchedNumber(*this, k); }
+  int64_t integer(size_t k) { return truncToInt64(number(k)); }
+  std::string text(size_t k) { return latchedText(*this, k); }
   // Entry k itself (a raw index, operator or kind code).
   uint32_t raw(size_t k) const { return Interpreter::At(list, k); }
 
