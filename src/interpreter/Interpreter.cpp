@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "interpreter/CommandHandlers.h"
 #include "interpreter/CommandTable.h"
@@ -146,6 +147,7 @@ void Interpreter::decodeTables() {
                  : code == static_cast<uint16_t>(Cmd::SetString)         ? Step::SetString
                  : code == static_cast<uint16_t>(Cmd::SetNumber)         ? Step::SetNumber
                  : code == static_cast<uint16_t>(Cmd::Return)            ? Step::Return
+                 : c.handler == &commands::ifThen                        ? Step::If
                                                                          : Step::Handler;
       }
       commands_.push_back(c);
@@ -228,6 +230,10 @@ Completion Interpreter::runCommands(std::span<const CommandRec> commands,
       case Step::SetString: NewSetStringVariable(At(list, 0), At(list, 1)); continue;
       case Step::SetNumber: NewSetVariable(At(list, 0), At(list, 1)); continue;
       case Step::Return: ReturnFromScript(list, location, result); return Completion::Return;
+      case Step::If:
+        if (const Completion c = RunIf(list, location, graphics, result); c != Completion::Normal)
+          return c;
+        continue;
       case Step::Handler:
         if (const Completion c = runHandler(command, location, graphics, result);
             c != Completion::Normal)
@@ -238,6 +244,55 @@ Completion Interpreter::runCommands(std::span<const CommandRec> commands,
     }
   }
   return Completion::Normal;
+}
+
+namespace {
+
+bool numbersCompare(uint32_t op, double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return false;  // operator 1 included
+  switch (op) {
+    case 1: return a != b;
+    case 2: return a == b;
+    case 3: return a > b;
+    case 4: return a < b;
+    case 5: return a >= b;
+    case 6: return a <= b;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+Completion Interpreter::RunIf(List list, const std::string& location, QPainter* graphics,
+                              ScriptResult& result) {
+  const uint32_t op = At(list, 1);
+  const uint32_t kind = At(list, 3);
+  bool holds = false;
+  if (kind == 0) {
+    const double x = NewMath(At(list, 0));
+    if (!Running) return Completion::Normal;
+    const double y = NewMath(At(list, 2));
+    if (!Running) return Completion::Normal;
+    holds = numbersCompare(op, x, y);
+  } else if (kind == 2 && (op == 1 || op == 2)) {
+    // No running check between the two texts.
+    const std::string x = NewProcessString(At(list, 0));
+    const std::string y = NewProcessString(At(list, 2));
+    if (!Running) return Completion::Normal;
+    holds = textEqualsIgnoreCase(x, y) == (op == 2);
+  }
+  // Texts with an ordering operator, and unknown kinds, compare nothing: the condition is false.
+  uint32_t block = 0;
+  if (holds)
+    block = At(list, 4);
+  else if (list.size() == 6 && list[5] != 0)
+    block = list[5];
+  else
+    return Completion::Normal;
+  // A value from the block travels up and ends this run too; without one the run goes on (the
+  // exit marker then decides at its next command).
+  runBlock(block, location, graphics, result);
+  return result.hasValue() ? Completion::Return : Completion::Normal;
 }
 
 void Interpreter::ReturnFromScript(List list, const std::string& location, ScriptResult& result) {

@@ -123,6 +123,11 @@ class Interpreter {
   bool FileNumFn(uint32_t id, uint32_t argument, double& out);
   bool FileStrFn(uint32_t id, uint32_t argument, std::string& out);
 
+  // IF: compares two numbers, or two texts for equality, and runs the THEN or the ELSE block
+  // into result; Return when a value came back from it.
+  Completion RunIf(List list, const std::string& location, QPainter* graphics,
+                   ScriptResult& result);
+
   // RETURN: sets the exit marker to location, and result to the value when exactly one is
   // given (a number for number operands, else a text).
   void ReturnFromScript(List list, const std::string& location, ScriptResult& result);
@@ -180,6 +185,7 @@ class Interpreter {
     SetString,
     SetNumber,
     Return,
+    If,
     Handler,
     Method,
     MissingList

@@ -1,7 +1,5 @@
 // The commands that steer the run itself: doing nothing, the assignments, RETURN, IF, SELECT,
 // the counted FOR loop and EXIT FOR.
-#include <cmath>
-
 #include "interpreter/CommandHandlers.h"
 #include "interpreter/Numbers.h"
 #include "interpreter/TextCompare.h"
@@ -10,28 +8,10 @@ namespace qm::commands {
 
 namespace {
 
-bool numbersCompare(uint32_t op, double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return false;  // operator 1 included
-  switch (op) {
-    case 1: return a != b;
-    case 2: return a == b;
-    case 3: return a > b;
-    case 4: return a < b;
-    case 5: return a >= b;
-    case 6: return a <= b;
-    default: return false;
-  }
-}
-
 // A value from a nested block (left in the run's result) travels up and ends this run too;
 // without one the run goes on (the exit marker then decides at its next command).
 void passUp(CommandArgs& a) {
   if (a.result().hasValue()) a.complete(Completion::Return);
-}
-
-void runNested(CommandArgs& a, uint32_t block) {
-  a.in.runBlock(block, a.location, a.graphics, a.result());
-  passUp(a);
 }
 
 }  // namespace
@@ -59,25 +39,9 @@ void returnFromScript(CommandArgs& a) {
   a.complete(Completion::Return);
 }
 
+// The loop runs IF in line; the handler is the same.
 void ifThen(CommandArgs& a) {
-  const uint32_t op = a.raw(1);
-  const uint32_t kind = a.raw(3);
-  bool holds = false;
-  if (kind == 0) {
-    const double x = a.number(0);
-    const double y = a.number(2);
-    if (a.stopped()) return;
-    holds = numbersCompare(op, x, y);
-  } else if (kind == 2 && (op == 1 || op == 2)) {
-    // No running check between the two texts.
-    const std::string x = a.Text(0);
-    const std::string y = a.Text(2);
-    if (!a.Running()) return;
-    holds = textEqualsIgnoreCase(x, y) == (op == 2);
-  }
-  // Texts with an ordering operator, and unknown kinds, compare nothing: the condition is false.
-  if (holds) return runNested(a, a.raw(4));
-  if (a.Count() == 6 && a.list[5] != 0) runNested(a, a.list[5]);
+  a.complete(a.in.RunIf(a.list, a.location, a.graphics, a.result()));
 }
 
 void selectCase(CommandArgs& a) {
