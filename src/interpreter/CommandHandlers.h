@@ -35,17 +35,17 @@ class CommandArgs final : public CommandParams {
     if (markExit) in.DeathLoc = location;
     in.ShowError(location, 0, message);
   }
+  // The latching readers, bound to this class (no virtual call).
+  double number(size_t k) { return latchedNumber(*this, k); }
+  int64_t integer(size_t k) { return truncToInt64(number(k)); }
+  std::string text(size_t k) { return latchedText(*this, k); }
   // Entry k itself (a raw index, operator or kind code).
   uint32_t raw(size_t k) const { return Interpreter::At(list, k); }
 
   // Where a value the run returns goes.
   ScriptResult& result() { return result_; }
-  // Ends the run with a completion other than Normal; Return with a value sets it first.
+  // Ends the run with a completion other than Normal.
   void complete(Completion c) { completion_ = c; }
-  void completeWith(ScriptResult&& value) {
-    result_ = std::move(value);
-    completion_ = Completion::Return;
-  }
   // What the command leaves for the loop. A stop needs no word of its own: the loop reads the
   // running flag before the next command.
   Completion completion() const { return completion_; }

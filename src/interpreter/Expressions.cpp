@@ -1,6 +1,8 @@
 // Operand evaluation: NewMath (numbers) and NewProcessString (texts).
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "interpreter/Interpreter.h"
 #include "interpreter/NestingGuard.h"
@@ -103,39 +105,73 @@ inline double applyOperator(uint8_t sign, double r, double x) {
   return r;  // any other operator: the term was evaluated for its effects only
 }
 
-}  // namespace
-
-double Interpreter::mathExpression(uint32_t v) {
-  const ExpressionRec& e = fastAt(expressions_, v);
-  if (!e.leavesOnly) {
-    NestingGuard guard(*this);
-    if (e.terms.empty()) [[unlikely]]
-      return mathExpressionRecord(g_.MathExpressions[v]);
-    return mathExpressionGeneral(e.terms);
-  }
-  // Variables and literals only: nothing here calls out, so the running result stays in a
-  // register and no Running test is needed.
-  const std::vector<double>& vars = g_.NumberVariables;
-  const auto value = [&vars](const TermRec& t) {
-    return t.kind == TermRec::Variable ? fastAt(vars, t.index) : t.literal;
-  };
-  double r = value(e.terms[0]);
-  for (const TermRec& t : e.terms.subspan(1)) r = applyOperator(t.sign, r, value(t));
-  return r;
+// The operators 0 to 4 (+ - * / \) with the operator fixed, for the fixed forms.
+constexpr uint8_t kOperators = 5;
+template <uint8_t Sign>
+double apply(double r, double x) {
+  return applyOperator(Sign, r, x);
 }
 
-double Interpreter::mathExpressionGeneral(std::span<const TermRec> terms) {
+}  // namespace
+
+// The fixed forms of variables and literals: one, two or three terms with their operators
+// compiled in (no loop, no operator test), and the loop for longer ones.
+struct Interpreter::LeafForms {
+  static double one(std::span<const TermRec> t) { return *t[0].value; }
+  template <uint8_t A>
+  static double two(std::span<const TermRec> t) {
+    return apply<A>(*t[0].value, *t[1].value);
+  }
+  template <uint8_t A, uint8_t B>
+  static double three(std::span<const TermRec> t) {
+    return apply<B>(apply<A>(*t[0].value, *t[1].value), *t[2].value);
+  }
+  static double any(std::span<const TermRec> t) {
+    double r = *t[0].value;
+    for (const TermRec& x : t.subspan(1)) r = applyOperator(x.sign, r, *x.value);
+    return r;
+  }
+  template <std::size_t... I>
+  static constexpr std::array<LeafForm, sizeof...(I)> twos(std::index_sequence<I...>) {
+    return {&two<I>...};
+  }
+  template <std::size_t... I>
+  static constexpr std::array<LeafForm, sizeof...(I)> threes(std::index_sequence<I...>) {
+    return {&three<I / kOperators, I % kOperators>...};
+  }
+};
+
+Interpreter::LeafForm Interpreter::leafForm(std::span<const TermRec> terms) {
+  static constexpr auto kTwo = LeafForms::twos(std::make_index_sequence<kOperators>());
+  static constexpr auto kThree =
+      LeafForms::threes(std::make_index_sequence<kOperators * kOperators>());
+  if (terms.empty()) return nullptr;
+  for (const TermRec& t : terms)
+    if (t.kind != TermRec::Leaf) return nullptr;
+  const auto known = [&](std::size_t k) { return terms[k].sign < kOperators; };
+  if (terms.size() == 1) return &LeafForms::one;
+  if (terms.size() == 2 && known(1)) return kTwo[terms[1].sign];
+  if (terms.size() == 3 && known(1) && known(2))
+    return kThree[terms[1].sign * kOperators + terms[2].sign];
+  return &LeafForms::any;
+}
+
+// Terms that may call out: a method, a function or a failure may stop the game, and the
+// expression then gives 0 at once.
+double Interpreter::mathExpressionMixed(uint32_t v, const ExpressionRec& e) {
+  NestingGuard guard(*this);
+  if (e.terms.empty()) [[unlikely]]
+    return mathExpressionRecord(g_.MathExpressions[v]);
   bool stopped = false;
   const auto value = [this, &stopped](const TermRec& t) {
-    if (t.kind == TermRec::Variable) return fastAt(g_.NumberVariables, t.index);
-    if (t.kind == TermRec::Literal) return t.literal;
-    const double x = NewMath(t.index);
+    if (t.kind == TermRec::Leaf) return *t.value;
+    const double x = t.kind == TermRec::Expression ? mathExpression(t.index) : NewMath(t.index);
     stopped = !Running;
     return x;
   };
-  double r = value(terms[0]);
+  double r = value(e.terms[0]);
   if (stopped) return 0;
-  for (const TermRec& t : terms.subspan(1)) {
+  for (const TermRec& t : e.terms.subspan(1)) {
     const double x = value(t);
     if (stopped) return 0;
     r = applyOperator(t.sign, r, x);

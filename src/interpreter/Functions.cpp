@@ -15,13 +15,22 @@ double Interpreter::NumFnNoParams(uint32_t id) {
 }
 
 double Interpreter::NumFnWithParams(uint32_t id, uint32_t argument) {
+  // The pure functions of one number, the commonest calls, served first: a single argument is
+  // their one form, and no family answers them.
+  const auto isList = [&] {
+    return operand(argument).kind == static_cast<uint8_t>(OperandKind::ArgumentList);
+  };
+  if (const functions::UnaryMath f = functions::unaryMath(id)) {
+    if (isList()) return 0;
+    const double x = NewMath(argument);
+    return Running ? f(x) : 0;
+  }
   const FunctionInfo* info = findNumFunction(id, true);
   if (!info) return 0;
   // The array counts hold an array index where other calls hold an operand: reading its kind
   // would look at an unrelated operand, or past the pool.
   if (functions::TakesRawArgument(id)) return functions::ArrayCount(*this, id, argument);
-  const bool list = operand(argument).kind == static_cast<uint8_t>(OperandKind::ArgumentList);
-  if (!servesForm(*info, list)) return 0;
+  if (!servesForm(*info, isList())) return 0;
   double x = 0;
   if (SubsystemNumFn(id, argument, x)) return x;
   if (FileNumFn(id, argument, x)) return x;

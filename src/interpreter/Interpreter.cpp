@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "interpreter/CommandHandlers.h"
 #include "interpreter/NestingGuard.h"
@@ -82,6 +83,7 @@ Interpreter::Interpreter(GameGlobals& globals, ScriptHost& host)
 void Interpreter::decodeExpressions() {
   std::size_t total = 0;
   for (const QMMathExpression& e : g_.MathExpressions) total += e.vars.size();
+  // Reserved whole: the expressions' spans point into it.
   terms_.reserve(total);
   std::vector<std::size_t> starts;
   starts.reserve(g_.MathExpressions.size());
@@ -92,16 +94,22 @@ void Interpreter::decodeExpressions() {
     if (e.vars.empty() || e.signs.size() + 1 < e.vars.size()) continue;
     for (std::size_t k = 0; k < e.vars.size(); ++k) {
       const uint32_t p = e.vars[k];
-      TermRec t{TermRec::Other, k > 0 ? e.signs[k - 1] : uint8_t(0), p, 0.0};
+      TermRec t{TermRec::Other, k > 0 ? e.signs[k - 1] : uint8_t(0), p, nullptr};
+      // Indexes outside their tables stay Other: NewMath fails on them where it would.
       if (p < operands_.size()) {
         const OperandRec& op = operands_[p];
-        if (op.kind == static_cast<uint8_t>(OperandKind::NumVariable)) {
-          t.kind = TermRec::Variable;
-          t.index = op.value;
+        if (op.kind == static_cast<uint8_t>(OperandKind::NumVariable) &&
+            op.value < g_.NumberVariables.size()) {
+          t.kind = TermRec::Leaf;
+          t.value = &g_.NumberVariables[op.value];
         } else if (op.kind == static_cast<uint8_t>(OperandKind::NumLiteral) &&
                    op.value < g_.NumberLiterals.size()) {
-          t.kind = TermRec::Literal;
-          t.literal = g_.NumberLiterals[op.value];
+          t.kind = TermRec::Leaf;
+          t.value = &g_.NumberLiterals[op.value];
+        } else if (op.kind == static_cast<uint8_t>(OperandKind::MathExpression) &&
+                   op.value < g_.MathExpressions.size()) {
+          t.kind = TermRec::Expression;
+          t.index = op.value;
         }
       }
       terms_.push_back(t);
@@ -111,9 +119,7 @@ void Interpreter::decodeExpressions() {
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : terms_.size();
     const std::span<const TermRec> terms(terms_.data() + starts[i], end - starts[i]);
-    bool leavesOnly = !terms.empty();
-    for (const TermRec& t : terms) leavesOnly = leavesOnly && t.kind != TermRec::Other;
-    expressions_.push_back({terms, leavesOnly});
+    expressions_.push_back({terms, leafForm(terms)});
   }
 }
 
@@ -128,10 +134,21 @@ void Interpreter::decodeTables() {
   commands_.reserve(total);
   for (const QMScript& s : g_.GameScripts) {
     for (std::size_t i = 0; i < s.commands.size(); ++i) {
-      CommandRec c{s.commands[i], false, i < s.params.size() ? s.params[i] : ~0u, {}};
+      const uint16_t code = s.commands[i];
+      CommandRec c{code,
+                   Step::MissingList,
+                   i < s.params.size() ? s.params[i] : ~0u,
+                   {},
+                   commandHandler(code)};
       if (i < s.params.size() && c.listIndex < g_.ParameterLists.size()) {
-        c.listFound = true;
         c.list = g_.ParameterLists[c.listIndex].list;
+        c.step = !c.handler                                              ? Step::Method
+                 : code == static_cast<uint16_t>(Cmd::SetNumberVariable) ? Step::SetNumberVariable
+                 : code == static_cast<uint16_t>(Cmd::SetString)         ? Step::SetString
+                 : code == static_cast<uint16_t>(Cmd::SetNumber)         ? Step::SetNumber
+                 : code == static_cast<uint16_t>(Cmd::Return)            ? Step::Return
+                 : c.handler == &commands::ifThen                        ? Step::If
+                                                                         : Step::Handler;
       }
       commands_.push_back(c);
     }
@@ -171,12 +188,10 @@ ScriptResult Interpreter::ExecuteScript(uint32_t scriptIndex, const std::string&
   return result;
 }
 
-ScriptResult Interpreter::runBlock(uint32_t scriptIndex, const std::string& location,
-                                   QPainter* graphics) {
+void Interpreter::runBlock(uint32_t scriptIndex, const std::string& location, QPainter* graphics,
+                           ScriptResult& result) {
   NestingGuard guard(*this);
-  ScriptResult result;
   runCommands(fastAt(scripts_, scriptIndex), location, graphics, result);
-  return result;
 }
 
 // The exit marker exists because a RETURN without a value has no value to travel up with: it
@@ -202,56 +217,102 @@ Completion Interpreter::runCommands(std::span<const CommandRec> commands,
     }
     if (watch_) [[unlikely]]
       watchCommand(location, command.code);
-    if (!command.listFound) [[unlikely]]
-      throwIndexFailure(command.listIndex, g_.ParameterLists.size());
     // The loop's own commands, the assignments (the commonest commands) and RETURN, are run in
-    // line before the table's lookup, as the dispatch order of the command list has them; their
-    // handlers do the same.
+    // line; their handlers do the same.
     const List list = command.list;
-    if (command.code == static_cast<uint16_t>(Cmd::SetNumberVariable)) {
-      const uint32_t var = At(list, 0);
-      const double x = NewMath(At(list, 1));
-      fastAt(g_.NumberVariables, var) = x;
-      continue;
+    switch (command.step) {
+      case Step::SetNumberVariable: {
+        const uint32_t var = At(list, 0);
+        const double x = NewMath(At(list, 1));
+        fastAt(g_.NumberVariables, var) = x;
+        continue;
+      }
+      case Step::SetString: NewSetStringVariable(At(list, 0), At(list, 1)); continue;
+      case Step::SetNumber: NewSetVariable(At(list, 0), At(list, 1)); continue;
+      case Step::Return: ReturnFromScript(list, location, result); return Completion::Return;
+      case Step::If:
+        if (const Completion c = RunIf(list, location, graphics, result); c != Completion::Normal)
+          return c;
+        continue;
+      case Step::Handler:
+        if (const Completion c = runHandler(command, location, graphics, result);
+            c != Completion::Normal)
+          return c;
+        continue;
+      case Step::Method: callMethodCommand(command.code, list, graphics); continue;
+      case Step::MissingList: throwIndexFailure(command.listIndex, g_.ParameterLists.size());
     }
-    if (command.code == static_cast<uint16_t>(Cmd::SetString)) {
-      NewSetStringVariable(At(list, 0), At(list, 1));
-      continue;
-    }
-    if (command.code == static_cast<uint16_t>(Cmd::SetNumber)) {
-      NewSetVariable(At(list, 0), At(list, 1));
-      continue;
-    }
-    if (command.code == static_cast<uint16_t>(Cmd::Return)) {
-      ReturnFromScript(list, location, result);
-      return Completion::Return;
-    }
-    if (const Completion c = runCommand(command.code, command.list, location, graphics, result);
-        c != Completion::Normal)
-      return c;
   }
   return Completion::Normal;
+}
+
+namespace {
+
+bool numbersCompare(uint32_t op, double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return false;  // operator 1 included
+  switch (op) {
+    case 1: return a != b;
+    case 2: return a == b;
+    case 3: return a > b;
+    case 4: return a < b;
+    case 5: return a >= b;
+    case 6: return a <= b;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+Completion Interpreter::RunIf(List list, const std::string& location, QPainter* graphics,
+                              ScriptResult& result) {
+  const uint32_t op = At(list, 1);
+  const uint32_t kind = At(list, 3);
+  bool holds = false;
+  if (kind == 0) {
+    const double x = NewMath(At(list, 0));
+    if (!Running) return Completion::Normal;
+    const double y = NewMath(At(list, 2));
+    if (!Running) return Completion::Normal;
+    holds = numbersCompare(op, x, y);
+  } else if (kind == 2 && (op == 1 || op == 2)) {
+    // No running check between the two texts.
+    const std::string x = NewProcessString(At(list, 0));
+    const std::string y = NewProcessString(At(list, 2));
+    if (!Running) return Completion::Normal;
+    holds = textEqualsIgnoreCase(x, y) == (op == 2);
+  }
+  // Texts with an ordering operator, and unknown kinds, compare nothing: the condition is false.
+  uint32_t block = 0;
+  if (holds)
+    block = At(list, 4);
+  else if (list.size() == 6 && list[5] != 0)
+    block = list[5];
+  else
+    return Completion::Normal;
+  // A value from the block travels up and ends this run too; without one the run goes on (the
+  // exit marker then decides at its next command).
+  runBlock(block, location, graphics, result);
+  return result.hasValue() ? Completion::Return : Completion::Normal;
 }
 
 void Interpreter::ReturnFromScript(List list, const std::string& location, ScriptResult& result) {
   DeathLoc = location;
   if (list.size() != 1) return;
   const uint32_t p = list[0];
-  if (operand(p).kind < static_cast<uint8_t>(OperandKind::ArgumentList))
-    result = ScriptResult::ofNumber(NewMath(p));
-  else
+  if (operand(p).kind < static_cast<uint8_t>(OperandKind::ArgumentList)) {
+    // Set in place: the result holds no value yet, and a number needs no text.
+    const double x = NewMath(p);
+    result.kind = ScriptResult::Kind::Number;
+    result.number = x;
+  } else {
     result = ScriptResult::ofText(NewProcessString(p));
+  }
 }
 
-Completion Interpreter::runCommand(uint16_t code, List list, const std::string& location,
+Completion Interpreter::runHandler(const CommandRec& command, const std::string& location,
                                    QPainter* graphics, ScriptResult& result) {
-  const CommandHandler handler = commandHandler(code);
-  if (!handler) {
-    callMethodCommand(code, list, graphics);
-    return Completion::Normal;
-  }
-  CommandArgs args(*this, list, location, graphics, result);
-  handler(args);
+  CommandArgs args(*this, command.list, location, graphics, result);
+  command.handler(args);
   return args.completion();
 }
 

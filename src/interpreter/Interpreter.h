@@ -18,6 +18,8 @@ class QPainter;
 
 namespace qm {
 
+class CommandArgs;
+
 // The value of a script run: none, a number or a text. Only RETURN makes one.
 struct ScriptResult {
   enum class Kind : uint8_t { None, Number, Text };
@@ -121,6 +123,11 @@ class Interpreter {
   bool FileNumFn(uint32_t id, uint32_t argument, double& out);
   bool FileStrFn(uint32_t id, uint32_t argument, std::string& out);
 
+  // IF: compares two numbers, or two texts for equality, and runs the THEN or the ELSE block
+  // into result; Return when a value came back from it.
+  Completion RunIf(List list, const std::string& location, QPainter* graphics,
+                   ScriptResult& result);
+
   // RETURN: sets the exit marker to location, and result to the value when exactly one is
   // given (a number for number operands, else a text).
   void ReturnFromScript(List list, const std::string& location, ScriptResult& result);
@@ -130,7 +137,10 @@ class Interpreter {
   // run's location, so it needs neither a location swap nor a failure boundary of its own: a
   // failure inside it is reported by the enclosing run with the same location and suffix, and
   // every level stops as it would after the block's own report.
-  ScriptResult runBlock(uint32_t scriptIndex, const std::string& location, QPainter* graphics);
+  // The block writes into the result of the command that runs it (none when a command starts:
+  // a value ends the run that holds it).
+  void runBlock(uint32_t scriptIndex, const std::string& location, QPainter* graphics,
+                ScriptResult& result);
   // The kind code (ParamType) and value (ParamValue) of operand p.
   uint8_t operandKind(uint32_t p) const { return operand(p).kind; }
   uint32_t operandValue(uint32_t p) const { return operand(p).value; }
@@ -168,36 +178,56 @@ class Interpreter {
     uint32_t value;
     uint32_t ptr;
   };
+  // What the loop does with a command: the commands it runs in line, a handler of the command
+  // list, a method call, or the index failure of a list outside ParameterLists.
+  enum class Step : uint8_t {
+    SetNumberVariable,
+    SetString,
+    SetNumber,
+    Return,
+    If,
+    Handler,
+    Method,
+    MissingList
+  };
   struct CommandRec {
     uint16_t code;
-    bool listFound;  // false: listIndex is outside ParameterLists (an index failure if run)
+    Step step;
     uint32_t listIndex;
     List list;
+    void (*handler)(CommandArgs&);  // Step::Handler: the command list's handler
   };
-  // A term of an arithmetic expression with its operand decoded: a variable, a literal (its
-  // value copied, literals never change) or anything else (evaluated through NewMath).
+  // A term of an arithmetic expression with its operand decoded. A variable or a literal is read
+  // through a pointer to its slot (the variable and literal tables keep their sizes once loaded),
+  // a nested expression by its index; anything else is evaluated through NewMath.
   struct TermRec {
-    enum Kind : uint8_t { Variable, Literal, Other };
+    enum Kind : uint8_t { Leaf, Expression, Other };
     Kind kind;
     uint8_t sign;    // operator combining the running result with this term (unused for term 0)
-    uint32_t index;  // variable index, or the term's parameter index for Other
-    double literal;
+    uint32_t index;  // the nested expression, or the term's parameter index for Other
+    const double* value;  // Leaf: the variable's or the literal's slot
   };
+  // Expressions of variables and literals only cannot call out, so they need neither a nesting
+  // level nor a Running test; the commonest shapes (one, two or three terms) have fixed forms.
+  using LeafForm = double (*)(std::span<const TermRec>);
   struct ExpressionRec {
     std::span<const TermRec> terms;  // empty: a malformed record, evaluated as stored
-    bool leavesOnly;                 // only variables and literals: nothing can call out
+    LeafForm leaves;                 // variables and literals only: their evaluation, else null
   };
   void decodeTables();
   void decodeExpressions();
   double mathExpressionRecord(const QMMathExpression& e);
-  double mathExpressionGeneral(std::span<const TermRec> terms);
+  double mathExpressionMixed(uint32_t v, const ExpressionRec& e);
+  struct LeafForms;
+  // The evaluation of terms made of variables and literals only; null for any other term.
+  static LeafForm leafForm(std::span<const TermRec> terms);
   const OperandRec& operand(uint32_t p) const { return fastAt(operands_, p); }
   // Runs the commands and says how the run ended; a value to pass up is left in result.
   Completion runCommands(std::span<const CommandRec> commands, const std::string& location,
                          QPainter* graphics, ScriptResult& result);
-  // Every command but the fast path: one lookup in the command table, or a method call.
-  [[gnu::noinline]] Completion runCommand(uint16_t code, List list, const std::string& location,
-                                          QPainter* graphics, ScriptResult& result);
+  // A command of the command list run through its handler.
+  Completion runHandler(const CommandRec& command, const std::string& location, QPainter* graphics,
+                        ScriptResult& result);
   // Whether any shared flag is up; they are not per run: a yield or a dialog inside a command
   // may run other scripts that stop the game or set them.
   bool anyFlagUp() const { return StopFOR || !Running || !DeathLoc.empty(); }
@@ -230,9 +260,17 @@ class Interpreter {
   // One test on the hot path covers both the trace and the step budget.
   bool watch_ = false;
   uint64_t stepsLeft_ = 0;
-  ThrottledYield yield_;
+  ThrottledYield yield_{ThrottledYield::kDefaultInterval, 16};
   ScriptFiles files_;
 };
+
+// Expressions of variables and literals only are evaluated inline; the rest out of line.
+inline double Interpreter::mathExpression(uint32_t v) {
+  const ExpressionRec& e = fastAt(expressions_, v);
+  if (e.leaves) [[likely]]
+    return e.leaves(e.terms);
+  return mathExpressionMixed(v, e);
+}
 
 // Literals and variables, the common operands, are read inline; the rest out of line.
 inline double Interpreter::NewMath(uint32_t p) {

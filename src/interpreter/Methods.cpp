@@ -54,7 +54,8 @@ void Interpreter::RunNew(const QMMethod& method, List arguments, QPainter* graph
 double Interpreter::RunNumber(const QMMethod& method, List arguments) {
   return guarded<double>(*this, " (QMMethod.RunNumber)", [&] {
     const ScriptResult r = runMethodBody(method, arguments, nullptr);
-    return Running ? r.toNumber() : 0.0;
+    if (!Running) return 0.0;
+    return r.kind == ScriptResult::Kind::Number ? r.number : r.toNumber();
   });
 }
 

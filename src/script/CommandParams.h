@@ -33,27 +33,38 @@ class CommandParams {
   void Report(const std::string& message) { ReportError(message, false); }
 
   // ---- The latching readers ----
-  double number(size_t k) {
-    if (stillStopped()) return 0;
-    const double v = Number(k);
-    stopped_ = !Running();
-    return v;
-  }
+  double number(size_t k) { return latchedNumber(*this, k); }
   // number(k) truncated toward zero.
   int64_t integer(size_t k) { return truncToInt64(number(k)); }
-  std::string text(size_t k) {
-    if (stillStopped()) return {};
-    std::string s = Text(k);
-    stopped_ = !Running();
-    return s;
-  }
+  std::string text(size_t k) { return latchedText(*this, k); }
   // True once a read found the game stopped.
   bool stopped() const { return stopped_; }
+
+ protected:
+  // The readers' one implementation. A final implementation hides the readers with these
+  // instantiated on itself, so that its handlers call Number, Text and Running directly.
+  template <class Self>
+  static double latchedNumber(Self& self, size_t k) {
+    if (stillStopped(self)) return 0;
+    const double v = self.Number(k);
+    self.stopped_ = !self.Running();
+    return v;
+  }
+  template <class Self>
+  static std::string latchedText(Self& self, size_t k) {
+    if (stillStopped(self)) return {};
+    std::string s = self.Text(k);
+    self.stopped_ = !self.Running();
+    return s;
+  }
 
  private:
   // A game never runs again once stopped; an object reused for another command (tests reuse
   // theirs) reads again once it does.
-  bool stillStopped() const { return stopped_ && !Running(); }
+  template <class Self>
+  static bool stillStopped(const Self& self) {
+    return self.stopped_ && !self.Running();
+  }
   bool stopped_ = false;
 };
 

@@ -233,6 +233,11 @@ TEST(InterpreterThrottledYield, DueAtMostOncePerInterval) {
   ThrottledYield always(std::chrono::nanoseconds(0));
   EXPECT_TRUE(always.due());
   EXPECT_TRUE(always.due());
+  // With a stride, only every third ask looks at the clock.
+  ThrottledYield strided(std::chrono::nanoseconds(0), 3);
+  std::string seen;
+  for (int i = 0; i < 7; ++i) seen += strided.due() ? 'y' : '.';
+  EXPECT_EQ(seen, "y..y..y");
 }
 
 TEST(InterpreterTextCompare, CaseInsensitiveEquality) {

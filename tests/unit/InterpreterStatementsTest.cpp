@@ -46,6 +46,33 @@ TEST_F(InterpreterTest, ReturnWithoutValueInNestedIfEndsBothBlocks) {
   EXPECT_EQ(in->DeathLoc, "");
 }
 
+TEST_F(InterpreterTest, OnlyTheLastForPassPassesAValueUp) {
+  // RETURN One() in pass 1: the method's run clears the marker, so the loop goes on, and
+  // passes 2 and 3 leave no value: the FOR passes none up and the script goes on.
+  const MethodRef one = w.addMethod("One", {}, [&](Script& s) { s.Return(w.num(1)); });
+  const Script early = w.script([&](Script& s) {
+    s.For("i", w.num(1), w.num(3), [&](Script& b) {
+      b.If(w.numVar("i"), "=", w.num(1), [&](Script& t) { t.Return(w.numMethod(one)); });
+    });
+    s.SetNumberVariable("after", w.num(1));
+  });
+  // The same RETURN in the last pass: its value ends the script.
+  const Script last = w.script([&](Script& s) {
+    s.For("i", w.num(1), w.num(3), [&](Script& b) {
+      b.If(w.numVar("i"), "=", w.num(3), [&](Script& t) { t.Return(w.numMethod(one)); });
+    });
+    s.SetNumberVariable("after", w.num(2));
+  });
+  load();
+  EXPECT_EQ(run(early).kind, Kind::None);
+  EXPECT_EQ(num("after"), 1);
+  const ScriptResult r = run(last, "Other");
+  EXPECT_EQ(r.kind, Kind::Number);
+  EXPECT_EQ(r.number, 1);
+  EXPECT_EQ(num("after"), 1);
+  EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(InterpreterTest, MarkerLeftSetStopsTheNextRunOfTheSameLocation) {
   // RETURN in an IF that is the script's last command: nobody reaches the marker check.
   const Script returns =

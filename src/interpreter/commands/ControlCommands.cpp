@@ -1,7 +1,5 @@
 // The commands that steer the run itself: doing nothing, the assignments, RETURN, IF, SELECT,
 // the counted FOR loop and EXIT FOR.
-#include <cmath>
-
 #include "interpreter/CommandHandlers.h"
 #include "script/Numbers.h"
 #include "script/TextCompare.h"
@@ -10,23 +8,10 @@ namespace qm::commands {
 
 namespace {
 
-bool numbersCompare(uint32_t op, double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return false;  // operator 1 included
-  switch (op) {
-    case 1: return a != b;
-    case 2: return a == b;
-    case 3: return a > b;
-    case 4: return a < b;
-    case 5: return a >= b;
-    case 6: return a <= b;
-    default: return false;
-  }
-}
-
-// A value from a nested block travels up and ends this run too; without one the run goes on
-// (the exit marker then decides at its next command).
-void passUp(CommandArgs& a, ScriptResult&& r) {
-  if (r.hasValue()) a.completeWith(std::move(r));
+// A value from a nested block (left in the run's result) travels up and ends this run too;
+// without one the run goes on (the exit marker then decides at its next command).
+void passUp(CommandArgs& a) {
+  if (a.result().hasValue()) a.complete(Completion::Return);
 }
 
 }  // namespace
@@ -54,25 +39,9 @@ void returnFromScript(CommandArgs& a) {
   a.complete(Completion::Return);
 }
 
+// The loop runs IF in line; the handler is the same.
 void ifThen(CommandArgs& a) {
-  const uint32_t op = a.raw(1);
-  const uint32_t kind = a.raw(3);
-  bool holds = false;
-  if (kind == 0) {
-    const double x = a.number(0);
-    const double y = a.number(2);
-    if (a.stopped()) return;
-    holds = numbersCompare(op, x, y);
-  } else if (kind == 2 && (op == 1 || op == 2)) {
-    // No running check between the two texts.
-    const std::string x = a.Text(0);
-    const std::string y = a.Text(2);
-    if (!a.Running()) return;
-    holds = textEqualsIgnoreCase(x, y) == (op == 2);
-  }
-  // Texts with an ordering operator, and unknown kinds, compare nothing: the condition is false.
-  if (holds) return passUp(a, a.in.runBlock(a.raw(4), a.location, a.graphics));
-  if (a.Count() == 6 && a.list[5] != 0) passUp(a, a.in.runBlock(a.list[5], a.location, a.graphics));
+  a.complete(a.in.RunIf(a.list, a.location, a.graphics, a.result()));
 }
 
 void selectCase(CommandArgs& a) {
@@ -87,22 +56,25 @@ void selectCase(CommandArgs& a) {
   Interpreter& in = a.in;
   const Interpreter::List list = a.list;
   const int64_t u = static_cast<int64_t>(list.size()) - 1;
-  ScriptResult r;
   bool matched = false;
   if (kind == 0 || kind == 1) {
     for (int64_t j = 2; j <= u - 1; j += 2) {
       const bool match = kind == 1 ? textEqualsIgnoreCase(in.NewProcessString(list[j]), s)
                                    : in.NewMath(list[j]) == x;
       if (match) {
-        r = in.runBlock(list[j + 1], a.location, a.graphics);
+        in.runBlock(list[j + 1], a.location, a.graphics, a.result());
         matched = true;
         break;
       }
     }
   }
-  if (!matched && u % 2 == 0) r = in.runBlock(list[u], a.location, a.graphics);
-  if (!in.Running) return;
-  passUp(a, std::move(r));
+  if (!matched && u % 2 == 0) in.runBlock(list[u], a.location, a.graphics, a.result());
+  // A stopped game passes no value up.
+  if (!in.Running) {
+    a.result() = ScriptResult::none();
+    return;
+  }
+  passUp(a);
 }
 
 void forLoop(CommandArgs& a) {
@@ -116,21 +88,26 @@ void forLoop(CommandArgs& a) {
   // The counter lives here: a body that assigns to the loop variable changes nothing.
   const int64_t step = end < start ? -1 : 1;
   uint32_t passes = 0;
+  // Only the last pass's value travels up: a pass may leave one and the loop go on (a RETURN
+  // whose value called a method, which cleared the exit marker).
+  ScriptResult& r = a.result();
   for (int64_t v = start;; v += step) {
     fastAt(variables, var) = static_cast<double>(v);
-    ScriptResult r = in.runBlock(body, a.location, a.graphics);
+    if (r.hasValue()) [[unlikely]]
+      r = ScriptResult::none();
+    in.runBlock(body, a.location, a.graphics, r);
     // Every 256th pass may serve pending events, so that a loop without end (an empty body
     // counts no commands) leaves the window responsive and the game can be quit.
     if ((++passes & 255) == 0) in.CooperativeYield();
-    if (!in.Running) return passUp(a, std::move(r));
+    if (!in.Running) return passUp(a);
     if (in.StopFOR) {
       in.StopFOR = false;
+      r = ScriptResult::none();
       return;
     }
     // A RETURN in the body: leave the marker set for the enclosing levels.
-    if (!in.DeathLoc.empty() && textEqualsIgnoreCase(in.DeathLoc, a.location))
-      return passUp(a, std::move(r));
-    if (v == end) return passUp(a, std::move(r));
+    if (!in.DeathLoc.empty() && textEqualsIgnoreCase(in.DeathLoc, a.location)) return passUp(a);
+    if (v == end) return passUp(a);
   }
 }
 

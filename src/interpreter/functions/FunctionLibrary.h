@@ -54,6 +54,11 @@ double NumberFunction(Interpreter& in, uint32_t id, const uint32_t& argument);
 std::string TextFunction0(Interpreter& in, uint32_t id);
 std::string TextFunction(Interpreter& in, uint32_t id, const uint32_t& argument);
 
+// The pure functions of one number (Sin, Abs, Floor, ...): the function applied to the
+// evaluated argument; nullptr for any other ID.
+using UnaryMath = double (*)(double);
+UnaryMath unaryMath(uint32_t id);
+
 // NumberArrayCount and StringArrayCount take an array index in the argument slot, not an operand.
 bool TakesRawArgument(uint32_t id);
 double ArrayCount(Interpreter& in, uint32_t id, uint32_t arrayIndex);

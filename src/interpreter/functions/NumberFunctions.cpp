@@ -1,5 +1,6 @@
 // The number functions: mathematics, text measures, prompts, and the state of the window, the
 // mouse, the keyboard, the displays and the fonts.
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -126,6 +127,25 @@ double NumberFunction0(Interpreter& in, uint32_t id) {
   }
 }
 
+UnaryMath unaryMath(uint32_t id) {
+  static constexpr auto kById = [] {
+    std::array<UnaryMath, 64> f{};
+    f[uint32_t(NumFn::Round)] = [](double x) { return std::round(x); };
+    f[uint32_t(NumFn::Sqrt)] = [](double x) { return std::sqrt(x); };
+    f[uint32_t(NumFn::Sin)] = [](double x) { return std::sin(x); };
+    f[uint32_t(NumFn::Abs)] = [](double x) { return std::fabs(x); };
+    f[uint32_t(NumFn::Cos)] = [](double x) { return std::cos(x); };
+    f[uint32_t(NumFn::Ceil)] = [](double x) { return std::ceil(x); };
+    f[uint32_t(NumFn::Floor)] = [](double x) { return std::floor(x); };
+    f[uint32_t(NumFn::Tan)] = [](double x) { return std::tan(x); };
+    f[uint32_t(NumFn::ASin)] = [](double x) { return std::asin(x); };
+    f[uint32_t(NumFn::ACos)] = [](double x) { return std::acos(x); };
+    f[uint32_t(NumFn::ATan)] = [](double x) { return std::atan(x); };
+    return f;
+  }();
+  return id < kById.size() ? kById[id] : nullptr;
+}
+
 double NumberFunction(Interpreter& in, uint32_t id, const uint32_t& argument) {
   Args a(in, in.Arguments(argument));
   // The functions of one number: evaluated, then f applied (0 once the game has stopped).
@@ -142,14 +162,12 @@ double NumberFunction(Interpreter& in, uint32_t id, const uint32_t& argument) {
     const std::string s = a.text(0);
     return a.stopped() ? 0 : static_cast<double>(f(s));
   };
+  if (const UnaryMath f = unaryMath(id)) return unary(f);
   switch (static_cast<NumFn>(id)) {
-    case NumFn::Round: return unary([](double x) { return std::round(x); });
     case NumFn::Random: {
       const double n = a.num(0);
       return a.stopped() ? 0 : std::ceil(PlatformQueries::RandomUnit() * n);
     }
-    case NumFn::Sqrt: return unary([](double x) { return std::sqrt(x); });
-    case NumFn::Sin: return unary([](double x) { return std::sin(x); });
     case NumFn::ScreenDepth: return screenDepth(in, a);
     case NumFn::Val: return ofText([](const std::string& s) { return TextOps::Val(s); });
     case NumFn::AskNumber: return askNumber(in, a);
@@ -157,17 +175,12 @@ double NumberFunction(Interpreter& in, uint32_t id, const uint32_t& argument) {
     case NumFn::Max: return binary([](double x, double y) { return pick(x, y, true); });
     case NumFn::Min: return binary([](double x, double y) { return pick(x, y, false); });
     case NumFn::IntMod: return binary(intMod);
-    case NumFn::Abs: return unary([](double x) { return std::fabs(x); });
     case NumFn::Asc: return ofText([](const std::string& s) { return TextOps::Asc(s); });
-    case NumFn::Cos: return unary([](double x) { return std::cos(x); });
-    case NumFn::Ceil: return unary([](double x) { return std::ceil(x); });
     case NumFn::CountFields: {
       const std::string s = a.text(0);
       const std::string separator = a.text(1);
       return a.stopped() ? 0 : static_cast<double>(TextOps::CountFields(s, separator));
     }
-    case NumFn::Floor: return unary([](double x) { return std::floor(x); });
-    case NumFn::Tan: return unary([](double x) { return std::tan(x); });
     case NumFn::Len: return ofText([](const std::string& s) { return TextOps::Len(s); });
     case NumFn::InStr: return inStr(a);
     case NumFn::TextWidth: {
@@ -177,9 +190,6 @@ double NumberFunction(Interpreter& in, uint32_t id, const uint32_t& argument) {
       return a.stopped() ? 0 : PlatformQueries::TextWidth(text, font, size);
     }
     case NumFn::AskChoice: return askChoice(in, a);
-    case NumFn::ASin: return unary([](double x) { return std::asin(x); });
-    case NumFn::ACos: return unary([](double x) { return std::acos(x); });
-    case NumFn::ATan: return unary([](double x) { return std::atan(x); });
     default: return 0;
   }
 }
