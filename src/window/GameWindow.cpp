@@ -42,7 +42,7 @@ GameWindow* GameWindow::Instance() {
   return instance;
 }
 
-GameWindow::GameWindow(GameData& game) : game_(&game) {
+GameWindow::GameWindow(GameData& game) : game_(&game), host_(ScriptHost::Of(*this)) {
   instance = this;
   Layout();
   buildControls();
@@ -105,7 +105,7 @@ void GameWindow::AdoptGame(std::unique_ptr<GameData> game) {
   game_ = game.get();
   ownedGame_ = std::move(game);
   // The interpreter prepares its view of the tables once: only now are they complete.
-  interpreter_ = std::make_unique<Interpreter>(game_->globals, *this);
+  interpreter_ = std::make_unique<Interpreter>(game_->globals, host_);
   sounds_->SetSounds(&game_->Sounds);
   spriteTarget_ = std::make_unique<SpriteCommandTarget>(
       SpriteCommandTarget{liveSprites, game_->Sprites, [this] { canvas_->update(); }});
@@ -128,11 +128,11 @@ void GameWindow::SetConfinement(std::shared_ptr<Confinement> confinement) {
 
 QString GameWindow::SpecialGetFolderItem(const std::string& path, bool forWriting) const {
   return confinement_ ? confinement_->Resolve(path, forWriting)
-                      : ScriptHost::SpecialGetFolderItem(path, forWriting);
+                      : GameFiles::SpecialGetFolderItem(path, forWriting);
 }
 
 std::string GameWindow::GameFolderText(GameFolderKind kind) const {
-  if (!confinement_ || !confinement_->Confined()) return ScriptHost::GameFolderText(kind);
+  if (!confinement_ || !confinement_->Confined()) return GameFiles::GameFolderText(kind);
   // A confined game keeps its preferences and temporary files in its data folder: the shared
   // folders would let games overwrite each other's files (and the user's).
   QString folder = confinement_->DataFolder();

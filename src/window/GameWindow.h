@@ -46,7 +46,21 @@ class SpeechQueue;
 class RuntimeMenu;
 class SelectAllArea;
 
-class GameWindow : public QMainWindow, public ScriptHost, public SocketListener {
+// The window implements the part interfaces the interpreter sees (interpreter/HostParts.h) and
+// hands them over as one ScriptHost.
+class GameWindow : public QMainWindow,
+                   public WindowFrame,
+                   public CardDeck,
+                   public CardTextField,
+                   public ButtonBar,
+                   public ScriptTimers,
+                   public InputState,
+                   public Desktop,
+                   public GameFiles,
+                   public SocketEvents,
+                   public Subsystems,
+                   public RunControl,
+                   public SocketListener {
   Q_OBJECT
  public:
   // Content size before the size code is applied.
@@ -204,7 +218,7 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   // Timer periods are given in ticks of 1/60 second; milliseconds truncated toward zero.
   static int64_t TicksToMilliseconds(double ticks);
 
-  // ---- ScriptHost ----
+  // ---- The parts as the interpreter sees them ----
   void ShowError(const std::string& location, int64_t line, const std::string& message) override;
   int64_t WindowLeft() const override;
   int64_t WindowTop() const override;
@@ -219,7 +233,6 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   void SetSpritePosition(int64_t n, bool vertical, int64_t value) override;
   void ServeEvents() override;
   void LogLine(std::string_view line) override;
-  // ---- ScriptHost: command library ----
   void ShowAbout() override;
   void ShowAlert(bool caution, const std::string& message,
                  const std::string& explanation) override;
@@ -247,7 +260,6 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   void Beep() override;
   std::string ChooseFileToOpen(const std::string& filter) override;
   std::string ChooseFileToSave(const std::string& defaultName) override;
-  // ---- ScriptHost: function library ----
   int64_t WindowWidth() const override;
   int64_t WindowHeight() const override;
   int64_t MouseX() const override;
@@ -261,7 +273,9 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   std::string LastInput() const override { return InputInput; }
   bool LastPromptCancelled() const override { return PromptCancelled != 0; }
   void SetPromptCancelled(bool cancelled) override { PromptCancelled = cancelled ? 1 : 0; }
-  QWidget* PromptParent() override { return this; }
+  bool PromptText(const std::string& question, int64_t maxLength, std::string& answer) override;
+  bool PromptChoice(const std::string& question, const std::vector<std::string>& choices,
+                    int64_t& chosen, int64_t defaultIndex) override;
   QString ResourcesFolder() const override;
   QString SpecialGetFolderItem(const std::string& path, bool forWriting = false) const override;
   bool MayUseFile(const QString& location) override;
@@ -332,6 +346,7 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
 
   GameData* game_;
   std::unique_ptr<GameData> ownedGame_;
+  ScriptHost host_;  // the parts above, for the interpreter
   std::unique_ptr<Interpreter> interpreter_;
   RuntimeMenu* menu_ = nullptr;
   GameCanvas* canvas_ = nullptr;

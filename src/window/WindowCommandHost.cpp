@@ -209,6 +209,15 @@ void GameWindow::SetMasterTimerPeriod(double ticks) {
   masterTimer_->setInterval(int(std::min<int64_t>(TicksToMilliseconds(t), INT_MAX)));
 }
 
+bool GameWindow::PromptText(const std::string& question, int64_t maxLength, std::string& answer) {
+  return DialogTools::Prompt(question, std::string(), maxLength, answer, false, this);
+}
+
+bool GameWindow::PromptChoice(const std::string& question, const std::vector<std::string>& choices,
+                              int64_t& chosen, int64_t defaultIndex) {
+  return DialogTools::Prompt(question, "Question", choices, chosen, defaultIndex, this);
+}
+
 void GameWindow::Beep() {
   Log().beep();
   Dialogs().beep();
