@@ -21,11 +21,12 @@ GameButton::GameButton(int index, QWidget* parent) : QPushButton(parent), index_
   // Buttons are pressed with the mouse (and by scripts), never from the keyboard: every key is
   // the game's, so a button never takes the focus, not even by Tab.
   setFocusPolicy(Qt::NoFocus);
-  connect(this, &QPushButton::clicked, this, [this] {
-    auto* w = qobject_cast<GameWindow*>(window());
-    if (!w) return;
-    const int k = index_;
-    AtEventEdge(kButtonPlace, [w, k] { w->GameButton_Action(k); });
+  connect(this, &QPushButton::clicked, this, [this] { emit pressedAt(index_); });
+}
+
+void GameWindow::connectButton(qm::GameButton& button) {
+  connect(&button, &GameButton::pressedAt, this, [this](int k) {
+    if (hasInterpreter()) AtEventEdge(kButtonPlace, [this, k] { GameButton_Action(k); });
   });
 }
 

@@ -51,6 +51,10 @@ GameWindow::GameWindow(GameData& game) : game_(&game), host_(ScriptHost::Of(*thi
 GameWindow::~GameWindow() {
   // Sockets first: their events must not reach a window being taken apart.
   network_.reset();
+  // Nor the reports of the child widgets, which the toolkit takes apart after the members here.
+  canvas_->disconnect(this);
+  field_->disconnect(this);
+  for (qm::GameButton* b : buttons_) b->disconnect(this);
   if (instance == this) instance = nullptr;
 }
 
@@ -81,6 +85,7 @@ void GameWindow::buildControls() {
     b->setAutoDefault(false);
     b->setDefault(false);
     buttons_[size_t(i)] = b;
+    connectButton(*b);
   }
   field_ = new SelectAllArea(canvas_);
   field_->setObjectName("GameField");
@@ -99,6 +104,7 @@ void GameWindow::buildControls() {
   scriptTimer_->setTimerType(Qt::PreciseTimer);
   connectTimers();
   canvas_->setPaintHandler([this](QWidget& canvas) { PaintCanvas(canvas); });
+  connectInput();
 }
 
 void GameWindow::AdoptGame(std::unique_ptr<GameData> game) {

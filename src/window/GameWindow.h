@@ -24,6 +24,7 @@
 #include "sprites/DrawCommands.h"
 #include "sprites/LiveSprites.h"
 #include "sprites/SpriteCommands.h"
+#include "window/EventPairs.h"
 
 class QCloseEvent;
 class QColor;
@@ -152,9 +153,11 @@ class GameWindow : public QMainWindow,
   bool Event_KeyDown(const std::string& key);
   void Event_KeyUp(const std::string& key);
   void Event_Moved();
-  // The pair rule: the card's script of cardSlot, then, while the game runs, the game's script
-  // of globalSlot, each under its location text.
-  void RunEventPair(int cardSlot, int globalSlot);
+  // The pair rule (window/EventPairs.h): the card's script for the event, then, while the game
+  // runs, the game's, each under its location text. Answers whether the game's script was
+  // reached (false when no card is shown for an input event, or the card's script stopped the
+  // game).
+  bool RunEventPair(PairedEvent event);
   // Click areas. A press at window point (x, y) is matched against the current card's areas in
   // order: an area firing on the press has fired (Fired), any other now is CurrentCA (Held).
   enum class PressOutcome { None, Fired, Held };
@@ -341,6 +344,9 @@ class GameWindow : public QMainWindow,
   // Sounds, speech, movie, sockets and the sprite and draw targets, made with the window.
   void buildSubsystems();
   void connectTimers();
+  // The child widgets' reports (mouse, the text area, the buttons) to the handlers.
+  void connectInput();
+  void connectButton(qm::GameButton& button);
   // Runs a script slot under a location; nothing for slot 0 or a slot beyond the table.
   void runScript(uint32_t script, const std::string& location);
 
