@@ -44,6 +44,9 @@ GameWindow* GameWindow::Instance() {
 
 GameWindow::GameWindow(GameData& game) : game_(&game), host_(ScriptHost::Of(*this)) {
   instance = this;
+  host_.bind(timers_);
+  host_.bind(input_);
+  host_.bind(sockets_);
   Layout();
   buildControls();
 }
@@ -68,6 +71,7 @@ void GameWindow::Layout() {
   setMenuBar(menu_);
   canvas_ = new GameCanvas(this);
   setCentralWidget(canvas_);
+  input_.SetContentArea(canvas_);
   // The window's size follows its content and menu bar; it cannot be resized.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   QPalette pal = palette();
@@ -93,15 +97,6 @@ void GameWindow::buildControls() {
 
   buildSubsystems();
 
-  masterTimer_ = new QTimer(this);
-  masterTimer_->setObjectName("MasterTimer");
-  masterTimer_->setInterval(1000);
-  masterTimer_->setTimerType(Qt::PreciseTimer);
-  scriptTimer_ = new QTimer(this);
-  scriptTimer_->setObjectName("ScriptTimer");
-  scriptTimer_->setInterval(1);
-  scriptTimer_->setSingleShot(true);
-  scriptTimer_->setTimerType(Qt::PreciseTimer);
   connectTimers();
   canvas_->setPaintHandler([this](QWidget& canvas) { PaintCanvas(canvas); });
   connectInput();

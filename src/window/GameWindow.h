@@ -25,6 +25,9 @@
 #include "sprites/LiveSprites.h"
 #include "sprites/SpriteCommands.h"
 #include "window/EventPairs.h"
+#include "window/InputTracker.h"
+#include "window/SocketEventState.h"
+#include "window/WindowTimers.h"
 
 class QCloseEvent;
 class QColor;
@@ -47,18 +50,16 @@ class SpeechQueue;
 class RuntimeMenu;
 class SelectAllArea;
 
-// The window implements the part interfaces the interpreter sees (interpreter/HostParts.h) and
-// hands them over as one ScriptHost.
+// The window implements some of the part interfaces the interpreter sees
+// (interpreter/HostParts.h); the timers, the input state and the sockets' event side are parts
+// of their own. It hands them all over as one ScriptHost.
 class GameWindow : public QMainWindow,
                    public WindowFrame,
                    public CardDeck,
                    public CardTextField,
                    public ButtonBar,
-                   public ScriptTimers,
-                   public InputState,
                    public Desktop,
                    public GameFiles,
-                   public SocketEvents,
                    public Subsystems,
                    public RunControl,
                    public SocketListener {
@@ -81,11 +82,15 @@ class GameWindow : public QMainWindow,
   // ---- Controls ----
   qm::GameButton* GameButton(int index) const { return buttons_.at(size_t(index)); }
   SelectAllArea* GameField() const { return field_; }
-  QTimer* MasterTimer() const { return masterTimer_; }
-  QTimer* ScriptTimer() const { return scriptTimer_; }
+  QTimer* MasterTimer() const { return timers_.MasterTimer(); }
+  QTimer* ScriptTimer() const { return timers_.ScriptTimer(); }
   MoviePlayer* TheMovie() const { return movie_; }
   GameCanvas* Content() const { return canvas_; }
   RuntimeMenu* Menu() const { return menu_; }
+
+  // ---- Parts ----
+  WindowTimers& Timers() { return timers_; }
+  InputTracker& Input() { return input_; }
 
   // ---- The game ----
   GameData& game() const { return *game_; }
@@ -218,8 +223,9 @@ class GameWindow : public QMainWindow,
   // ---- Timers ----
   void ScriptTimer_Action();
   void MasterTimer_Action();
-  // Timer periods are given in ticks of 1/60 second; milliseconds truncated toward zero.
-  static int64_t TicksToMilliseconds(double ticks);
+  static int64_t TicksToMilliseconds(double ticks) {
+    return WindowTimers::TicksToMilliseconds(ticks);
+  }
 
   // ---- The parts as the interpreter sees them ----
   void ShowError(const std::string& location, int64_t line, const std::string& message) override;
@@ -256,23 +262,12 @@ class GameWindow : public QMainWindow,
   void SetButtonFlag(int64_t index, ButtonFlag flag, bool on) override;
   void SetButtonCaption(int64_t index, const std::string& caption) override;
   void PushButton(int64_t index) override;
-  void SetMasterTimerMode(int mode) override;
-  void SetMasterTimerPeriod(double ticks) override;
-  void SetTimerScript(uint32_t script) override { TimerScript = script; }
-  void SetTimerLoc(const std::string& location) override { TimerLoc = location; }
   void Beep() override;
   std::string ChooseFileToOpen(const std::string& filter) override;
   std::string ChooseFileToSave(const std::string& defaultName) override;
   int64_t WindowWidth() const override;
   int64_t WindowHeight() const override;
-  int64_t MouseX() const override;
-  int64_t MouseY() const override;
-  bool MouseButtonDown() const override;
-  bool KeyIsDown(HeldKey key) const override;
   int64_t PreviousCard() const override { return RecentCard; }
-  int64_t ClickNumber() const override { return ClickNum; }
-  std::string LastKeyDown() const override { return KeyDownKey; }
-  std::string LastKeyUp() const override { return KeyUpKey; }
   std::string LastInput() const override { return InputInput; }
   bool LastPromptCancelled() const override { return PromptCancelled != 0; }
   void SetPromptCancelled(bool cancelled) override { PromptCancelled = cancelled ? 1 : 0; }
@@ -289,11 +284,6 @@ class GameWindow : public QMainWindow,
   qm::SpeechQueue* Speech() override { return speech_.get(); }
   MoviePlayer* Movie() override { return movie_; }
   GameNetwork* Network() override { return network_.get(); }
-  int64_t LastSocketID() const override { return SocketID; }
-  int64_t LastSocketError() const override { return SocketError; }
-  std::string LastSocketCommand() const override { return SocketCmdID; }
-  std::string LastSocketData() const override { return SocketCmdDATA; }
-  int64_t* UrlErrorSlot() override { return &UrlContentsErr; }
 
   // ---- SocketListener ----
   void SocketEventOccurred(const SocketEvent& event) override;
@@ -304,7 +294,6 @@ class GameWindow : public QMainWindow,
   // The live sprite slots (GameSprites) and HighestSprite.
   LiveSprites liveSprites;
   QImage BlankPicture;
-  uint32_t TimerScript = 0;
   bool MayDrawpicture = false;
   int64_t PictureWidth = 0;
   QString RootFolder;
@@ -314,22 +303,12 @@ class GameWindow : public QMainWindow,
   int64_t LastGoodEditableSelStart = 0;
   std::string FieldGoodText;
   bool mayDoMoved = false;
-  std::string TimerLoc;
   QImage darkenPic;
-  int64_t SocketID = 0;
   int64_t RecentCard = 0;
-  int64_t ClickNum = 0;
   std::string InputInput;
   bool mayCallPaintEvent = false;
-  std::string KeyDownKey;
-  int64_t SocketError = 0;
-  std::string SocketCmdID;
-  std::string SocketCmdDATA;
   int64_t PromptCancelled = 0;
   // The script files (FILEOUT, FILEIN) belong to the interpreter: interpreter().files().
-  int64_t UrlContentsErr = 0;
-  std::string KeyUpKey;
-  bool KeyDownWasCalled = false;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -352,14 +331,15 @@ class GameWindow : public QMainWindow,
 
   GameData* game_;
   std::unique_ptr<GameData> ownedGame_;
-  ScriptHost host_;  // the parts above, for the interpreter
+  WindowTimers timers_{*this};
+  InputTracker input_;
+  SocketEventState sockets_;
+  ScriptHost host_;  // the parts, for the interpreter
   std::unique_ptr<Interpreter> interpreter_;
   RuntimeMenu* menu_ = nullptr;
   GameCanvas* canvas_ = nullptr;
   std::array<qm::GameButton*, 8> buttons_{};
   SelectAllArea* field_ = nullptr;
-  QTimer* masterTimer_ = nullptr;
-  QTimer* scriptTimer_ = nullptr;
   MoviePlayer* movie_ = nullptr;
   std::unique_ptr<GameSounds> sounds_;
   std::unique_ptr<qm::SpeechQueue> speech_;

@@ -130,16 +130,16 @@ void GameWindow::Event_MouseExit() {
 
 bool GameWindow::Event_KeyDown(const std::string& key) {
   if (card < 1) return false;
-  KeyDownKey = key;
-  KeyDownWasCalled = true;
+  input_.KeyDownKey = key;
+  input_.KeyDownWasCalled = true;
   // Handled when the card's script left the game running.
   return RunEventPair(PairedEvent::KeyDown);
 }
 
 void GameWindow::Event_KeyUp(const std::string& key) {
   // Key-up scripts wait for the game's first key-down.
-  if (card < 1 || !KeyDownWasCalled) return;
-  KeyUpKey = key;
+  if (card < 1 || !input_.KeyDownWasCalled) return;
+  input_.KeyUpKey = key;
   RunEventPair(PairedEvent::KeyUp);
 }
 

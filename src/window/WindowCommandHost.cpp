@@ -194,21 +194,6 @@ void GameWindow::PushButton(int64_t index) {
   GameButton_Action(int(index));
 }
 
-void GameWindow::SetMasterTimerMode(int mode) {
-  if (mode == 0)
-    masterTimer_->stop();
-  else if (!masterTimer_->isActive())
-    masterTimer_->start();
-}
-
-void GameWindow::SetMasterTimerPeriod(double ticks) {
-  // Periods the timer cannot keep: not-a-number and negative ones run as 0, longer ones than
-  // the timer holds as its longest.
-  const double maxTicks = double(INT_MAX) / 16.666666667;
-  const double t = std::isnan(ticks) ? 0 : std::clamp(ticks, 0.0, maxTicks);
-  masterTimer_->setInterval(int(std::min<int64_t>(TicksToMilliseconds(t), INT_MAX)));
-}
-
 bool GameWindow::PromptText(const std::string& question, int64_t maxLength, std::string& answer) {
   return DialogTools::Prompt(question, std::string(), maxLength, answer, false, this);
 }

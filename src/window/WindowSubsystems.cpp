@@ -78,7 +78,7 @@ QString GameWindow::ResourcesFolder() const {
 
 void GameWindow::SocketEventOccurred(const SocketEvent& event) {
   LogSocketEvent(event);
-  event.applyTo(SocketID, SocketError, SocketCmdID, SocketCmdDATA);
+  sockets_.Apply(event);
   if (!Running()) return;
   switch (event.kind) {
     case SocketEventKind::Connected: RunEventPair(PairedEvent::SocketConnected); return;
