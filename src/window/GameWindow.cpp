@@ -24,18 +24,6 @@ namespace qm {
 namespace {
 GameWindow* instance = nullptr;
 
-// The buttons at size code 1: two rows of four, and their captions as built. (The controls keep
-// no tab order: Tab is a game key, and buttons never take the keyboard focus.)
-struct ButtonPlace {
-  int left, top;
-  const char* caption;
-};
-constexpr ButtonPlace kButtons[8] = {
-    {5, 303, " "}, {142, 303, ""},  {279, 303, ""},  {416, 303, " "},
-    {5, 333, " "}, {142, 333, " "}, {279, 333, " "}, {416, 333, " "},
-};
-constexpr int kButtonWidth = 129;
-constexpr int kButtonHeight = 20;
 }  // namespace
 
 GameWindow* GameWindow::Instance() {
@@ -57,7 +45,7 @@ GameWindow::~GameWindow() {
   // Nor the reports of the child widgets, which the toolkit takes apart after the members here.
   canvas_->disconnect(this);
   field_->disconnect(this);
-  for (qm::GameButton* b : buttons_) b->disconnect(this);
+  for (qm::GameButton* b : buttons_->All()) b->disconnect(this);
   if (instance == this) instance = nullptr;
 }
 
@@ -81,16 +69,11 @@ void GameWindow::Layout() {
 }
 
 void GameWindow::buildControls() {
-  for (int i = 0; i < 8; ++i) {
-    auto* b = new qm::GameButton(i, canvas_);
-    b->setObjectName(QString("GameButton%1").arg(i));
-    b->setGeometry(kButtons[i].left, kButtons[i].top, kButtonWidth, kButtonHeight);
-    b->setText(QString::fromLatin1(kButtons[i].caption));
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    buttons_[size_t(i)] = b;
-    connectButton(*b);
-  }
+  buttons_ = std::make_unique<WindowButtons>(*canvas_);
+  host_.bind(*buttons_);
+  for (qm::GameButton* b : buttons_->All()) connectButton(*b);
+  buttons_->SetCardButtonCount([this] { return CurrentCardButtonCount(); });
+  buttons_->SetPressAction([this](int k) { GameButton_Action(k); });
   field_ = new SelectAllArea(canvas_);
   field_->setObjectName("GameField");
   field_->setGeometry(279, 6, 265, 289);

@@ -1,12 +1,15 @@
 #pragma once
 // The player's one main window: the card area, the text area, eight push buttons, the movie, the
-// two timers and the menu bar, and the run-time state the interpreter and the event handlers
-// share. One instance per process, reached through GameWindow::Instance().
+// two timers and the menu bar. It composes the window's parts (the timers, the input state, the
+// sockets' event side and the button bar own their state; the rest it implements itself), connects its child
+// widgets' signals to the handlers, and hands the parts to the interpreter as one ScriptHost. One
+// instance per process, reached through GameWindow::Instance().
 //
 // The window is split by concern: GameWindow.cpp builds it (layout and controls), WindowSizes
 // holds the size-code tables, WindowLifecycle.cpp the open and close handlers, RunGame and
-// CloseUpGame, WindowScriptHost.cpp the interpreter's view of the window, CardChange.cpp the card
-// change, CardPaint.cpp the painting of the card area, ScriptTimers.cpp the two timers' actions.
+// CloseUpGame, WindowScriptHost.cpp, WindowCommandHost.cpp and WindowFunctionHost.cpp the parts'
+// window side, CardChange.cpp the card change, CardPaint.cpp the painting of the card area,
+// ScriptTimers.cpp the two timers, InputEvents.cpp the input handlers and their connections.
 #include <QFile>
 #include <QImage>
 #include <QMainWindow>
@@ -27,6 +30,7 @@
 #include "window/EventPairs.h"
 #include "window/InputTracker.h"
 #include "window/SocketEventState.h"
+#include "window/WindowButtons.h"
 #include "window/WindowTimers.h"
 
 class QCloseEvent;
@@ -57,7 +61,6 @@ class GameWindow : public QMainWindow,
                    public WindowFrame,
                    public CardDeck,
                    public CardTextField,
-                   public ButtonBar,
                    public Desktop,
                    public GameFiles,
                    public Subsystems,
@@ -80,7 +83,7 @@ class GameWindow : public QMainWindow,
   static GameWindow* Instance();
 
   // ---- Controls ----
-  qm::GameButton* GameButton(int index) const { return buttons_.at(size_t(index)); }
+  qm::GameButton* GameButton(int index) const { return buttons_->Button(index); }
   SelectAllArea* GameField() const { return field_; }
   QTimer* MasterTimer() const { return timers_.MasterTimer(); }
   QTimer* ScriptTimer() const { return timers_.ScriptTimer(); }
@@ -91,6 +94,7 @@ class GameWindow : public QMainWindow,
   // ---- Parts ----
   WindowTimers& Timers() { return timers_; }
   InputTracker& Input() { return input_; }
+  WindowButtons& Buttons() { return *buttons_; }
 
   // ---- The game ----
   GameData& game() const { return *game_; }
@@ -132,6 +136,8 @@ class GameWindow : public QMainWindow,
   // ---- Cards ----
   // Cards(card): the current card's record (ScriptHost's CurrentCard gives its number).
   QMCard& CurrentCardRecord() const;
+  // The current card's push buttons (0 when no card is shown; at most the window's eight).
+  int64_t CurrentCardButtonCount() const;
   // Places the button controls for a card with n buttons; never shows one.
   void FixButtons(int64_t n);
   // (Re)creates BlankPicture for PictureWidth x PictureHeight.
@@ -258,10 +264,6 @@ class GameWindow : public QMainWindow,
   void ShowTextWindow(const std::string& title, const std::string& text) override;
   void SetTextWindowSize(int64_t width, int64_t height) override;
   void CenterTextWindow() override;
-  int64_t ButtonCount() const override;
-  void SetButtonFlag(int64_t index, ButtonFlag flag, bool on) override;
-  void SetButtonCaption(int64_t index, const std::string& caption) override;
-  void PushButton(int64_t index) override;
   void Beep() override;
   std::string ChooseFileToOpen(const std::string& filter) override;
   std::string ChooseFileToSave(const std::string& defaultName) override;
@@ -338,7 +340,7 @@ class GameWindow : public QMainWindow,
   std::unique_ptr<Interpreter> interpreter_;
   RuntimeMenu* menu_ = nullptr;
   GameCanvas* canvas_ = nullptr;
-  std::array<qm::GameButton*, 8> buttons_{};
+  std::unique_ptr<WindowButtons> buttons_;  // made over the canvas
   SelectAllArea* field_ = nullptr;
   MoviePlayer* movie_ = nullptr;
   std::unique_ptr<GameSounds> sounds_;

@@ -166,32 +166,11 @@ void GameWindow::CenterTextWindow() {
   TextWindow::Shared().PlaceOverGame();
 }
 
-int64_t GameWindow::ButtonCount() const {
+int64_t GameWindow::CurrentCardButtonCount() const {
   const auto& cards = Cards();
   if (card < 1 || card >= int64_t(cards.size()) || !cards[size_t(card)]) return 0;
   // The count is four bits of the card record; the window has eight buttons.
   return std::clamp<int64_t>(cards[size_t(card)]->NumButtons, 0, 8);
-}
-
-void GameWindow::SetButtonFlag(int64_t index, ButtonFlag flag, bool on) {
-  qm::GameButton* b = GameButton(int(index));
-  QFont font = b->font();
-  switch (flag) {
-    case ButtonFlag::Visible: b->setVisible(on); return;
-    case ButtonFlag::Enabled: b->setEnabled(on); return;
-    case ButtonFlag::Bold: font.setBold(on); break;
-    case ButtonFlag::Italic: font.setItalic(on); break;
-    case ButtonFlag::Underline: font.setUnderline(on); break;
-  }
-  b->setFont(font);
-}
-
-void GameWindow::SetButtonCaption(int64_t index, const std::string& caption) {
-  GameButton(int(index))->setText(captionText(caption));
-}
-
-void GameWindow::PushButton(int64_t index) {
-  GameButton_Action(int(index));
 }
 
 bool GameWindow::PromptText(const std::string& question, int64_t maxLength, std::string& answer) {
