@@ -28,7 +28,8 @@ namespace {
 using namespace qm;
 using namespace qm::test;
 
-class BenchHost : public ScriptHost {
+// Only the run of the game: errors end the benchmark, yields serve nothing.
+class BenchRun : public RunControl {
  public:
   void ShowError(const std::string& location, int64_t, const std::string& message) override {
     std::fprintf(stderr, "script error in %s: %s\n", location.c_str(), message.c_str());
@@ -204,7 +205,8 @@ int main(int argc, char** argv) {
     w.addCard();
     const uint32_t script = wl.build(w);
     auto game = LoadGameFromBytes(w.bytes(), QString());
-    BenchHost host;
+    BenchRun run;
+    ScriptHost host = ScriptHost::Of(run);
     double best = 1e300;
     std::string result;
     for (int r = 0; r < runs; ++r) {

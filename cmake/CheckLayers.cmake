@@ -30,7 +30,7 @@ set(QM_KNOWN_UPWARD
   "platform/QtDialogs.cpp>dialogs/Prompter.h"
   "platform/ScriptedDialogs.cpp>dialogs/Prompter.h"
   "media/MediaReports.cpp>dialogs/DialogTools.h"
-  "interpreter/functions/NumberFunctions.cpp>dialogs/DialogTools.h"
+  "interpreter/ScriptHost.cpp>dialogs/DialogTools.h"
   "sprites/PictureEffects.cpp>dialogs/DialogTools.h")
 # Interpreter files that still pass the paint scripts' QPainter along.
 set(QM_KNOWN_PAINTER

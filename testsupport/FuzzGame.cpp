@@ -302,7 +302,11 @@ class Decoder {
 
 // The game window's stand-in: sprites and drawing on their own, no network, sound or movie;
 // script files only inside the sandbox; a wall-clock limit on serving events.
-class HeadlessHost : public ScriptHost {
+class HeadlessHost : public CardDeck,
+                     public Subsystems,
+                     public GameFiles,
+                     public SocketEvents,
+                     public RunControl {
  public:
   HeadlessHost(const QString& folder, const SpriteLibrary& library, int timeLimitMs)
       : folder_(folder),
@@ -387,7 +391,8 @@ RecipeRun runRecipeGame(std::string_view recipe, const QString& folder, uint64_t
   }
   outcome.loaded = true;
   HeadlessHost host(folder, game->Sprites, timeLimitMs);
-  Interpreter in(game->globals, host);
+  ScriptHost parts = ScriptHost::Of(host);
+  Interpreter in(game->globals, parts);
   in.SetStepBudget(steps);
   QImage surface(64, 48, QImage::Format_ARGB32_Premultiplied);
   surface.fill(0);

@@ -30,14 +30,14 @@ void Interpreter::NewSetVariable(uint32_t target, uint32_t source) {
     case OperandKind::NumVariable: fastAt(g_.NumberVariables, v) = x; return;
     case OperandKind::NumFunction:
       if (v == static_cast<uint32_t>(NumFn0::WindowTop)) {
-        if (x != static_cast<double>(host_.WindowTop())) host_.SetWindowTop(truncToInt64(x));
+        if (x != static_cast<double>(host_.frame().WindowTop())) host_.frame().SetWindowTop(truncToInt64(x));
       } else if (v == static_cast<uint32_t>(NumFn0::WindowLeft)) {
-        if (x != static_cast<double>(host_.WindowLeft())) host_.SetWindowLeft(truncToInt64(x));
+        if (x != static_cast<double>(host_.frame().WindowLeft())) host_.frame().SetWindowLeft(truncToInt64(x));
       } else if (v == static_cast<uint32_t>(NumFn0::CurrentCard)) {
         if (x <= 0 || x >= static_cast<double>(g_.numcards) + 1)
           ShowError(ScriptLocation(), 0, "Invalid card: " + FormatNumber(x));
         else
-          host_.ChangeCard(truncToInt64(x));
+          host_.cards().ChangeCard(truncToInt64(x));
       }
       return;  // any other function: nothing happens
     case OperandKind::NumFunctionCall: {
@@ -48,10 +48,10 @@ void Interpreter::NewSetVariable(uint32_t target, uint32_t source) {
       if (!Running) return;
       if (n < 1 || n > kLastSprite)
         ShowError(ScriptLocation(), 0, "Invalid sprite number: " + std::to_string(n));
-      else if (!host_.SpriteExists(n))
+      else if (!host_.subsystems().SpriteExists(n))
         ShowError(ScriptLocation(), 0, "Uninitialized sprite.");
       else
-        host_.SetSpritePosition(n, vertical, truncToInt64(x));
+        host_.subsystems().SetSpritePosition(n, vertical, truncToInt64(x));
       return;
     }
     case OperandKind::NumArrayElement: {
@@ -82,7 +82,7 @@ void Interpreter::NewSetStringVariable(uint32_t target, uint32_t source) {
     case OperandKind::StrFunction:
       if (v != static_cast<uint32_t>(StrFn0::WindowTitle))
         throw TypeMismatchException("function " + std::to_string(v) + " is not assignable");
-      host_.SetWindowTitle(s);
+      host_.frame().SetWindowTitle(s);
       return;
     case OperandKind::StrArrayElement: {
       const double e = NewMath(t.ptr);

@@ -345,7 +345,7 @@ void Interpreter::traceCommand(const std::string& location, uint16_t code) {
   line += R"(,"name":)";
   appendJsonString(line, name);
   line += '}';
-  host_.LogLine(line);
+  host_.run().LogLine(line);
 }
 
 void Interpreter::reportFailure(const std::string& location, const char* kind, const char* suffix) {
@@ -356,7 +356,7 @@ void Interpreter::ShowError(const std::string& location, int64_t line, const std
   Running = false;
   // The report is the player's, not the script's: it may allocate whatever the budget says.
   memory::EventScope report;
-  host_.ShowError(location, line, message);
+  host_.run().ShowError(location, line, message);
 }
 
 }  // namespace qm

@@ -150,7 +150,7 @@ class Interpreter {
   void ShowError(const std::string& location, int64_t line, const std::string& message);
   // Serves pending events through the host, at most once per throttle interval.
   void CooperativeYield() {
-    if (yield_.due()) host_.ServeEvents();
+    if (yield_.due()) host_.run().ServeEvents();
   }
   // --trace: every command run is written to the host's log as one JSON line.
   void SetTrace(bool on) {

@@ -2,16 +2,64 @@
 
 #include <QCoreApplication>
 
+#include "dialogs/DialogTools.h"
 #include "interpreter/functions/PlatformQueries.h"
 #include "support/ThrottledYield.h"
 
 namespace qm {
 
-void ScriptHost::ServeEvents() {
+namespace {
+
+// The harmless parts of a host without a window. They hold no state, so one of each serves every
+// host.
+struct DefaultParts : WindowFrame,
+                      CardDeck,
+                      CardTextField,
+                      ButtonBar,
+                      ScriptTimers,
+                      InputState,
+                      Desktop,
+                      GameFiles,
+                      SocketEvents,
+                      Subsystems,
+                      RunControl {};
+
+DefaultParts& defaultParts() {
+  static DefaultParts parts;
+  return parts;
+}
+
+}  // namespace
+
+ScriptHost::ScriptHost() {
+  DefaultParts& d = defaultParts();
+  frame_ = &d;
+  cards_ = &d;
+  textField_ = &d;
+  buttonBar_ = &d;
+  timers_ = &d;
+  inputState_ = &d;
+  desktop_ = &d;
+  gameFiles_ = &d;
+  socketEvents_ = &d;
+  subsystems_ = &d;
+  run_ = &d;
+}
+
+void RunControl::ServeEvents() {
   ServePendingEvents();
 }
 
-QString ScriptHost::SpecialGetFolderItem(const std::string& path, bool /*forWriting*/) const {
+bool Desktop::PromptText(const std::string& question, int64_t maxLength, std::string& answer) {
+  return DialogTools::Prompt(question, std::string(), maxLength, answer, false, nullptr);
+}
+
+bool Desktop::PromptChoice(const std::string& question, const std::vector<std::string>& choices,
+                           int64_t& chosen, int64_t defaultIndex) {
+  return DialogTools::Prompt(question, "Question", choices, chosen, defaultIndex, nullptr);
+}
+
+QString GameFiles::SpecialGetFolderItem(const std::string& path, bool /*forWriting*/) const {
   // A NUL cannot be part of a native path: no location.
   if (path.find('\0') != std::string::npos) return {};
   const QString p = QString::fromStdString(path);
@@ -21,7 +69,7 @@ QString ScriptHost::SpecialGetFolderItem(const std::string& path, bool /*forWrit
   return folder + "/" + p;
 }
 
-std::string ScriptHost::GameFolderText(GameFolderKind kind) const {
+std::string GameFiles::GameFolderText(GameFolderKind kind) const {
   return kind == GameFolderKind::Preferences ? PlatformQueries::PreferencesFolder()
                                              : PlatformQueries::TemporaryFolder();
 }

@@ -1,176 +1,71 @@
 #pragma once
-// The narrow seam through which the interpreter reaches the game window and the dialogs. The
-// game window implements it for the real player; tests use a small recording stand-in. Only what
-// scripts read or change on screen is here; everything has a harmless default except ShowError.
-#include <QString>
-#include <cstdint>
-#include <string>
-#include <string_view>
+// How the interpreter reaches the game window: one of each of the window's part interfaces
+// (interpreter/HostParts.h). The game window hands over its parts; a host without a window (tools,
+// benchmarks, fuzzing) or a test stand-in hands over what it has, and every part it leaves out
+// answers harmlessly.
+#include <type_traits>
 
-class QWidget;
+#include "interpreter/HostParts.h"
 
 namespace qm {
 
-struct DrawCommandTarget;
-struct SpriteCommandTarget;
-class GameNetwork;
-class GameSounds;
-class MoviePlayer;
-class SpeechQueue;
-
 class ScriptHost {
  public:
-  virtual ~ScriptHost() = default;
+  ScriptHost();
 
-  // The script error report. The interpreter has already set its Running flag false when this is
-  // called (Interpreter::ShowError); the real implementation stops the master timer, shows the
-  // report ("Event: " location, "Error: " message) and ends the game (CloseUpGame), which may
-  // throw EndException. The line number is always 0 from the interpreter and is not shown.
-  virtual void ShowError(const std::string& location, int64_t line, const std::string& message) = 0;
+  // A host over every part interface that parts implements (one object may implement several).
+  template <typename T>
+  static ScriptHost Of(T& parts) {
+    ScriptHost h;
+    h.bind(parts);
+    return h;
+  }
 
-  // Game window position (screen coordinates of its content area) and title.
-  virtual int64_t WindowLeft() const { return 0; }
-  virtual int64_t WindowTop() const { return 0; }
-  virtual void SetWindowLeft(int64_t /*left*/) {}
-  virtual void SetWindowTop(int64_t /*top*/) {}
-  virtual std::string WindowTitle() const { return {}; }
-  virtual void SetWindowTitle(const std::string& /*title*/) {}
+  WindowFrame& frame() const { return *frame_; }
+  CardDeck& cards() const { return *cards_; }
+  CardTextField& textField() const { return *textField_; }
+  ButtonBar& buttonBar() const { return *buttonBar_; }
+  ScriptTimers& timers() const { return *timers_; }
+  InputState& inputState() const { return *inputState_; }
+  Desktop& desktop() const { return *desktop_; }
+  GameFiles& gameFiles() const { return *gameFiles_; }
+  SocketEvents& socketEvents() const { return *socketEvents_; }
+  Subsystems& subsystems() const { return *subsystems_; }
+  RunControl& run() const { return *run_; }
 
-  // The current card number and the card change (closing and opening scripts, repaint). The
-  // interpreter checks the range 1..numcards before calling ChangeCard; ChangeCard itself
-  // rejects card 0.
-  virtual int64_t CurrentCard() const { return 0; }
-  virtual void ChangeCard(int64_t /*card*/) {}
+  // Takes over every part interface that parts implements; the others stay as they are.
+  template <typename T>
+  void bind(T& parts) {
+    setIf<WindowFrame>(frame_, parts);
+    setIf<CardDeck>(cards_, parts);
+    setIf<CardTextField>(textField_, parts);
+    setIf<ButtonBar>(buttonBar_, parts);
+    setIf<ScriptTimers>(timers_, parts);
+    setIf<InputState>(inputState_, parts);
+    setIf<Desktop>(desktop_, parts);
+    setIf<GameFiles>(gameFiles_, parts);
+    setIf<SocketEvents>(socketEvents_, parts);
+    setIf<Subsystems>(subsystems_, parts);
+    setIf<RunControl>(run_, parts);
+  }
 
-  // Live sprites 1..1000. SpriteExists: a sprite is in slot n. SpritePosition: its x (or y when
-  // vertical). SetSpritePosition: sets x (or y), marks the sprite TimeToDraw and asks for a
-  // repaint of the whole window without erasing. The interpreter range-checks n and reports
-  // "Uninitialized sprite." itself when SpriteExists is false.
-  virtual bool SpriteExists(int64_t /*n*/) const { return false; }
-  virtual int64_t SpritePosition(int64_t /*n*/, bool /*vertical*/) const { return 0; }
-  virtual void SetSpritePosition(int64_t /*n*/, bool /*vertical*/, int64_t /*value*/) {}
+ private:
+  template <typename Part, typename T>
+  static void setIf(Part*& slot, T& parts) {
+    if constexpr (std::is_base_of_v<Part, T>) slot = &static_cast<Part&>(parts);
+  }
 
-  // Serves pending events (cooperative yield). The interpreter calls it through its throttle
-  // (support/ThrottledYield.h), never per element. Default: QCoreApplication::processEvents
-  // when an application object exists.
-  virtual void ServeEvents();
-
-  // ---- Files ----
-  // The folder that holds quillmark.dat and its companion files.
-  virtual QString ResourcesFolder() const { return {}; }
-  // The one rule that turns a script's file name into a location: a path beginning with "/"
-  // unchanged, anything else appended to the default folder after a "/" (the game window: the
-  // game's own folder, or its data folder for what it writes when its own folder is not
-  // writable; this stand-in: the folder of the application). forWriting: the file is to be
-  // created. Empty (none) when no location can be formed. Nothing is tested or reported.
-  virtual QString SpecialGetFolderItem(const std::string& path, bool forWriting = false) const;
-  // The folders PreferencesFolder and TemporaryFolder name, as text ending in "/". This
-  // stand-in: the user's configuration and temporary folders; the game window of a confined
-  // game: folders of the game's own (docs/robustness.md).
-  enum class GameFolderKind { Preferences, Temporary };
-  virtual std::string GameFolderText(GameFolderKind kind) const;
-  // Whether the game's scripts may use the file or folder at a location (docs/robustness.md).
-  // A refused file behaves as a missing one.
-  virtual bool MayUseFile(const QString& /*location*/) { return true; }
-
-  // ---- Function library ----
-  // What the number and text functions read of the window and the input devices.
-  // The content area's size, and the mouse position in content coordinates (the caller applies
-  // the size code's offset).
-  virtual int64_t WindowWidth() const { return 0; }
-  virtual int64_t WindowHeight() const { return 0; }
-  virtual int64_t MouseX() const { return 0; }
-  virtual int64_t MouseY() const { return 0; }
-  virtual bool MouseButtonDown() const { return false; }
-  // Keys held down now. Command is the key of menu shortcuts (Control where there is no Command
-  // key); Option is Alt.
-  enum class HeldKey : uint8_t {
-    Shift, Option, Command, Control, Space, Up, Down, Left, Right, Tab
-  };
-  virtual bool KeyIsDown(HeldKey /*key*/) const { return false; }
-  // The window's properties that events leave for scripts: RecentCard, ClickNum, KeyDownKey,
-  // KeyUpKey, InputInput, and PromptCancelled (written by the prompt functions).
-  virtual int64_t PreviousCard() const { return 0; }
-  virtual int64_t ClickNumber() const { return 0; }
-  virtual std::string LastKeyDown() const { return {}; }
-  virtual std::string LastKeyUp() const { return {}; }
-  virtual std::string LastInput() const { return {}; }
-  virtual bool LastPromptCancelled() const { return false; }
-  virtual void SetPromptCancelled(bool /*cancelled*/) {}
-  // The window the prompts are shown over (nullptr: none).
-  virtual QWidget* PromptParent() { return nullptr; }
-
-  // ---- Command library ----
-  // What the flow, field, button, timer and file commands change outside the interpreter. The
-  // defaults do nothing (a host without a window); the file choosers answer as if cancelled.
-  // The About window with the game's about text.
-  virtual void ShowAbout() {}
-  // The note (or caution) dialog; an empty explanation shows the message alone.
-  virtual void ShowAlert(bool /*caution*/, const std::string& /*message*/,
-                         const std::string& /*explanation*/) {}
-  // Ends the game (CloseUpGame: close scripts, then the quit request, EndException).
-  virtual void QuitGame() {}
-  // The game text field. Printing appends at the end of the text, with the insertion point's
-  // style, then a line end when asked; the style setters move the insertion point to the end
-  // first, so they only affect text printed afterwards.
-  virtual void ClearText() {}
-  virtual void PrintText(const std::string& /*text*/, bool /*lineEnd*/) {}
-  virtual void FieldCaretToEnd() {}
-  enum class PrintStyle : uint8_t { Size, Bold, Italic, Underline };
-  virtual void SetPrintStyle(PrintStyle /*style*/, int64_t /*value*/) {}
-  virtual void SetPrintColor(int64_t /*red*/, int64_t /*green*/, int64_t /*blue*/) {}
-  virtual void SetPrintFont(const std::string& /*name*/) {}
-  // Input mode: the field's text becomes the protected prompt, the player types after it.
-  virtual void OpenInput() {}
-  // An existing file opened with its default application; a web address in the browser.
-  virtual void LaunchFile(const QString& /*path*/) {}
-  virtual void OpenURL(const std::string& /*url*/) {}
-  // The text window: shown (opened if needed) with title and text, sized, centred.
-  virtual void ShowTextWindow(const std::string& /*title*/, const std::string& /*text*/) {}
-  virtual void SetTextWindowSize(int64_t /*width*/, int64_t /*height*/) {}
-  virtual void CenterTextWindow() {}
-  // The current card's push buttons: how many it has (button numbers 1..ButtonCount are
-  // valid); the other calls take the control index, 0..ButtonCount - 1.
-  virtual int64_t ButtonCount() const { return 0; }
-  enum class ButtonFlag : uint8_t { Visible, Enabled, Bold, Italic, Underline };
-  virtual void SetButtonFlag(int64_t /*index*/, ButtonFlag /*flag*/, bool /*on*/) {}
-  virtual void SetButtonCaption(int64_t /*index*/, const std::string& /*caption*/) {}
-  // Presses the button: its action runs before this returns.
-  virtual void PushButton(int64_t /*index*/) {}
-  // The master timer: mode 0 off, 2 repeating (switching to 2 starts a stopped timer); the
-  // period in ticks of 1/60 second; the script it runs (TimerScript) and its location
-  // (TimerLoc).
-  virtual void SetMasterTimerMode(int /*mode*/) {}
-  virtual void SetMasterTimerPeriod(double /*ticks*/) {}
-  virtual void SetTimerScript(uint32_t /*script*/) {}
-  virtual void SetTimerLoc(const std::string& /*location*/) {}
-  // The system beep.
-  virtual void Beep() {}
-  // The file choosers: the chosen path, or "" when cancelled.
-  virtual std::string ChooseFileToOpen(const std::string& /*filter*/) { return {}; }
-  virtual std::string ChooseFileToSave(const std::string& /*defaultName*/) { return {}; }
-
-  // ---- Subsystems ----
-  // The game's sprites, drawing, sounds, speech, movie and sockets; nullptr where the host has
-  // none, and then their commands do nothing and their functions answer 0 or "".
-  virtual SpriteCommandTarget* SpriteTarget() { return nullptr; }
-  virtual DrawCommandTarget* DrawTarget() { return nullptr; }
-  virtual GameSounds* SoundPlayer() { return nullptr; }
-  virtual SpeechQueue* Speech() { return nullptr; }
-  virtual MoviePlayer* Movie() { return nullptr; }
-  virtual GameNetwork* Network() { return nullptr; }
-
-  // The window's socket properties, written by socket events (LastSocketID, LastSocketError,
-  // LastSocketCommand, LastSocketData), and the outcome code of the last URL fetch.
-  virtual int64_t LastSocketID() const { return 0; }
-  virtual int64_t LastSocketError() const { return 0; }
-  virtual std::string LastSocketCommand() const { return {}; }
-  virtual std::string LastSocketData() const { return {}; }
-  virtual int64_t* UrlErrorSlot() { return nullptr; }
-
-  // One line for the automation log (--log); the --trace lines come through here, already
-  // formatted as JSON without the line end.
-  virtual void LogLine(std::string_view /*line*/) {}
+  WindowFrame* frame_;
+  CardDeck* cards_;
+  CardTextField* textField_;
+  ButtonBar* buttonBar_;
+  ScriptTimers* timers_;
+  InputState* inputState_;
+  Desktop* desktop_;
+  GameFiles* gameFiles_;
+  SocketEvents* socketEvents_;
+  Subsystems* subsystems_;
+  RunControl* run_;
 };
 
 }  // namespace qm

@@ -22,10 +22,6 @@ struct SocketEvent {
   std::string id;
   std::string data;
 
-  // The script slot of the event, the same number in the card's and the game's slot tables
-  // (CardSocketConnected / GlobalSocketConnected and so on).
-  int slot() const;
-
   // Writes the game window's socket properties as the event does:
   //   Connected: SocketID.
   //   Received:  SocketCmdID (only when the identifier is not empty), SocketCmdDATA, SocketID.
@@ -40,10 +36,9 @@ public:
 
   // A socket event. The game window:
   //   1. event.applyTo(SocketID, SocketError, SocketCmdID, SocketCmdDATA);
-  //   2. runs the current card's script in event.slot() with cardLocation(card, event.slot())
-  //      ("Card 3, Socket Received Event");
-  //   3. if the game still runs, the global script in event.slot() with
-  //      globalSlotLocation(event.slot()) ("Global Socket Received Event").
+  //   2. runs the current card's script for the event ("Card 3, Socket Received Event");
+  //   3. if the game still runs, the game's ("Global Socket Received Event"): the pair rule,
+  //      window/EventPairs.h.
   // Called on the user-interface thread at a Qt entry point that catches everything, so it may
   // throw (EndException included). Scripts run here may free, replace or close any socket,
   // including the one reporting.

@@ -1,4 +1,5 @@
-// What pressing a card button does: the record's sound, script, menu action and jump.
+// The button bar (the eight push buttons and what scripts set of them) and what pressing a card
+// button does: the record's sound, script, menu action and jump.
 #include <QFont>
 #include <exception>
 #include <string>
@@ -10,22 +11,66 @@
 #include "support/Errors.h"
 #include "window/GameButton.h"
 #include "window/GameWindow.h"
+#include "window/WindowButtons.h"
 
 namespace qm {
 
 namespace {
 constexpr const char* kButtonPlace = "GameWindow.GameButton.Action";
+
+// The buttons at size code 1: two rows of four, and their captions as built. (The controls keep
+// no tab order: Tab is a game key, and buttons never take the keyboard focus.)
+struct ButtonPlace {
+  int left, top;
+  const char* caption;
+};
+constexpr ButtonPlace kButtons[8] = {
+    {5, 303, " "}, {142, 303, ""},  {279, 303, ""},  {416, 303, " "},
+    {5, 333, " "}, {142, 333, " "}, {279, 333, " "}, {416, 333, " "},
+};
+constexpr int kButtonWidth = 129;
+constexpr int kButtonHeight = 20;
 }  // namespace
+
+WindowButtons::WindowButtons(QWidget& area) {
+  for (int i = 0; i < 8; ++i) {
+    auto* b = new GameButton(i, &area);
+    b->setObjectName(QString("GameButton%1").arg(i));
+    b->setGeometry(kButtons[i].left, kButtons[i].top, kButtonWidth, kButtonHeight);
+    b->setText(QString::fromLatin1(kButtons[i].caption));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    buttons_[size_t(i)] = b;
+  }
+}
+
+void WindowButtons::SetButtonFlag(int64_t index, ButtonFlag flag, bool on) {
+  GameButton* b = Button(int(index));
+  QFont font = b->font();
+  switch (flag) {
+    case ButtonFlag::Visible: b->setVisible(on); return;
+    case ButtonFlag::Enabled: b->setEnabled(on); return;
+    case ButtonFlag::Bold: font.setBold(on); break;
+    case ButtonFlag::Italic: font.setItalic(on); break;
+    case ButtonFlag::Underline: font.setUnderline(on); break;
+  }
+  b->setFont(font);
+}
+
+void WindowButtons::SetButtonCaption(int64_t index, const std::string& caption) {
+  Button(int(index))->setText(captionText(caption));
+}
 
 GameButton::GameButton(int index, QWidget* parent) : QPushButton(parent), index_(index) {
   // Buttons are pressed with the mouse (and by scripts), never from the keyboard: every key is
   // the game's, so a button never takes the focus, not even by Tab.
   setFocusPolicy(Qt::NoFocus);
-  connect(this, &QPushButton::clicked, this, [this] {
-    auto* w = qobject_cast<GameWindow*>(window());
-    if (!w) return;
-    const int k = index_;
-    AtEventEdge(kButtonPlace, [w, k] { w->GameButton_Action(k); });
+  connect(this, &QPushButton::clicked, this, [this] { emit pressedAt(index_); });
+}
+
+void GameWindow::connectButton(qm::GameButton& button) {
+  connect(&button, &GameButton::pressedAt, this, [this](int k) {
+    if (hasInterpreter()) AtEventEdge(kButtonPlace, [this, k] { GameButton_Action(k); });
   });
 }
 

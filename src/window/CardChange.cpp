@@ -119,7 +119,7 @@ void GameWindow::ChangeCard(int64_t n) {
 
   if (firstCard) {
     // The game's and this card's opening scripts run after start-up has finished.
-    scriptTimer_->start();
+    timers_.ScriptTimer()->start();
   } else {
     const std::string openLocation = cardLocation(card, CardOpen);
     runScript(c.CompiledScripts[CardOpen], openLocation);

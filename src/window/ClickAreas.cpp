@@ -54,7 +54,7 @@ bool GameWindow::ReleaseHitsHeldArea(int64_t x, int64_t y) const {
 
 void GameWindow::HandleCA(QMClickArea& a) {
   try {
-    ClickNum = a.clicknum;
+    input_.ClickNum = a.clicknum;
     PlayRecordSound(a.playSound, a.SoundWaitFinished, a.soundlooping);
     const std::string location =
         "Card " + std::to_string(card) + ", Click-Area " + std::to_string(a.clicknum);

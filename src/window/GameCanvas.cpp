@@ -4,8 +4,6 @@
 #include <QMouseEvent>
 #include <QPalette>
 
-#include "platform/EventEdge.h"
-#include "window/GameWindow.h"
 
 namespace qm {
 
@@ -24,11 +22,6 @@ GameCanvas::GameCanvas(QWidget* parent) : QWidget(parent) {
 
 void GameCanvas::paintEvent(QPaintEvent* /*event*/) {
   if (paint_) paint_(*this);
-}
-
-GameWindow* GameCanvas::game() const {
-  auto* w = qobject_cast<GameWindow*>(window());
-  return w && w->hasInterpreter() ? w : nullptr;
 }
 
 void GameCanvas::mousePressEvent(QMouseEvent* event) {
@@ -71,27 +64,22 @@ void GameCanvas::mouseReleaseEvent(QMouseEvent* event) {
 
 void GameCanvas::press(QPoint p) {
   pressHandled_ = false;
-  GameWindow* w = game();
-  if (!w) return;
   pressing_ = true;
-  AtEventEdge("GameWindow.MouseDown", [&] { pressHandled_ = w->Event_MouseDown(p.x(), p.y()); });
+  emit mousePressed(p.x(), p.y(), pressHandled_);
   pressing_ = false;
 }
 
 void GameCanvas::moved(QPoint p, Qt::MouseButtons buttons) {
-  GameWindow* w = game();
-  if (!w) return;
   if (buttons == Qt::NoButton)
-    AtEventEdge("GameWindow.MouseMove", [&] { w->Event_MouseMove(p.x(), p.y()); });
+    emit mouseMoved(p.x(), p.y());
   else if (pressHandled_)
-    AtEventEdge("GameWindow.MouseDrag", [&] { w->Event_MouseDrag(p.x(), p.y()); });
+    emit mouseDragged(p.x(), p.y());
 }
 
 void GameCanvas::released(QPoint p) {
   const bool handled = pressHandled_;
   pressHandled_ = false;
-  if (GameWindow* w = game(); w && handled)
-    AtEventEdge("GameWindow.MouseUp", [&] { w->Event_MouseUp(p.x(), p.y()); });
+  if (handled) emit mouseReleased(p.x(), p.y());
 }
 
 void GameCanvas::deliverDeferred() {
@@ -108,11 +96,11 @@ void GameCanvas::deliverDeferred() {
 }
 
 void GameCanvas::enterEvent(QEnterEvent* /*event*/) {
-  if (GameWindow* w = game()) AtEventEdge("GameWindow.MouseEnter", [w] { w->Event_MouseEnter(); });
+  emit mouseEntered();
 }
 
 void GameCanvas::leaveEvent(QEvent* /*event*/) {
-  if (GameWindow* w = game()) AtEventEdge("GameWindow.MouseExit", [w] { w->Event_MouseExit(); });
+  emit mouseLeft();
 }
 
 }  // namespace qm

@@ -8,8 +8,6 @@
 
 namespace qm {
 
-class GameWindow;
-
 class GameCanvas : public QWidget {
   Q_OBJECT
  public:
@@ -18,10 +16,20 @@ class GameCanvas : public QWidget {
   // its own, opened when it is ready to draw.
   void setPaintHandler(std::function<void(QWidget&)> handler) { paint_ = std::move(handler); }
 
+ signals:
+  // Mouse input in content coordinates, each reported at its event edge. A press answers in
+  // handled whether drags and the release are to follow; left untouched, they do not.
+  void mousePressed(int x, int y, bool& handled);
+  void mouseMoved(int x, int y);
+  void mouseDragged(int x, int y);
+  void mouseReleased(int x, int y);
+  void mouseEntered();
+  void mouseLeft();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
-  // Mouse input goes to the game window's handlers. As with any toolkit window, drags and the
-  // release follow only a press that the window reported handled.
+  // Mouse input is reported with the signals above. As with any toolkit window, drags and the
+  // release follow only a press reported handled.
   //
   // A press is handled to its end before any later mouse input: its handling serves pending
   // events (between click areas, in the mouse-down scripts), and a tap's release is often
@@ -34,9 +42,6 @@ class GameCanvas : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  // The game window once it runs a game, else nullptr.
-  GameWindow* game() const;
-
   void press(QPoint p);
   void moved(QPoint p, Qt::MouseButtons buttons);
   void released(QPoint p);

@@ -24,26 +24,17 @@ namespace qm {
 namespace {
 GameWindow* instance = nullptr;
 
-// The buttons at size code 1: two rows of four, and their captions as built. (The controls keep
-// no tab order: Tab is a game key, and buttons never take the keyboard focus.)
-struct ButtonPlace {
-  int left, top;
-  const char* caption;
-};
-constexpr ButtonPlace kButtons[8] = {
-    {5, 303, " "}, {142, 303, ""},  {279, 303, ""},  {416, 303, " "},
-    {5, 333, " "}, {142, 333, " "}, {279, 333, " "}, {416, 333, " "},
-};
-constexpr int kButtonWidth = 129;
-constexpr int kButtonHeight = 20;
 }  // namespace
 
 GameWindow* GameWindow::Instance() {
   return instance;
 }
 
-GameWindow::GameWindow(GameData& game) : game_(&game) {
+GameWindow::GameWindow(GameData& game) : game_(&game), host_(ScriptHost::Of(*this)) {
   instance = this;
+  host_.bind(timers_);
+  host_.bind(input_);
+  host_.bind(sockets_);
   Layout();
   buildControls();
 }
@@ -51,6 +42,10 @@ GameWindow::GameWindow(GameData& game) : game_(&game) {
 GameWindow::~GameWindow() {
   // Sockets first: their events must not reach a window being taken apart.
   network_.reset();
+  // Nor the reports of the child widgets, which the toolkit takes apart after the members here.
+  canvas_->disconnect(this);
+  field_->disconnect(this);
+  for (qm::GameButton* b : buttons_->All()) b->disconnect(this);
   if (instance == this) instance = nullptr;
 }
 
@@ -64,6 +59,7 @@ void GameWindow::Layout() {
   setMenuBar(menu_);
   canvas_ = new GameCanvas(this);
   setCentralWidget(canvas_);
+  input_.SetContentArea(canvas_);
   // The window's size follows its content and menu bar; it cannot be resized.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   QPalette pal = palette();
@@ -73,39 +69,27 @@ void GameWindow::Layout() {
 }
 
 void GameWindow::buildControls() {
-  for (int i = 0; i < 8; ++i) {
-    auto* b = new qm::GameButton(i, canvas_);
-    b->setObjectName(QString("GameButton%1").arg(i));
-    b->setGeometry(kButtons[i].left, kButtons[i].top, kButtonWidth, kButtonHeight);
-    b->setText(QString::fromLatin1(kButtons[i].caption));
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    buttons_[size_t(i)] = b;
-  }
+  buttons_ = std::make_unique<WindowButtons>(*canvas_);
+  host_.bind(*buttons_);
+  for (qm::GameButton* b : buttons_->All()) connectButton(*b);
+  buttons_->SetCardButtonCount([this] { return CurrentCardButtonCount(); });
+  buttons_->SetPressAction([this](int k) { GameButton_Action(k); });
   field_ = new SelectAllArea(canvas_);
   field_->setObjectName("GameField");
   field_->setGeometry(279, 6, 265, 289);
 
   buildSubsystems();
 
-  masterTimer_ = new QTimer(this);
-  masterTimer_->setObjectName("MasterTimer");
-  masterTimer_->setInterval(1000);
-  masterTimer_->setTimerType(Qt::PreciseTimer);
-  scriptTimer_ = new QTimer(this);
-  scriptTimer_->setObjectName("ScriptTimer");
-  scriptTimer_->setInterval(1);
-  scriptTimer_->setSingleShot(true);
-  scriptTimer_->setTimerType(Qt::PreciseTimer);
   connectTimers();
   canvas_->setPaintHandler([this](QWidget& canvas) { PaintCanvas(canvas); });
+  connectInput();
 }
 
 void GameWindow::AdoptGame(std::unique_ptr<GameData> game) {
   game_ = game.get();
   ownedGame_ = std::move(game);
   // The interpreter prepares its view of the tables once: only now are they complete.
-  interpreter_ = std::make_unique<Interpreter>(game_->globals, *this);
+  interpreter_ = std::make_unique<Interpreter>(game_->globals, host_);
   sounds_->SetSounds(&game_->Sounds);
   spriteTarget_ = std::make_unique<SpriteCommandTarget>(
       SpriteCommandTarget{liveSprites, game_->Sprites, [this] { canvas_->update(); }});
@@ -128,11 +112,11 @@ void GameWindow::SetConfinement(std::shared_ptr<Confinement> confinement) {
 
 QString GameWindow::SpecialGetFolderItem(const std::string& path, bool forWriting) const {
   return confinement_ ? confinement_->Resolve(path, forWriting)
-                      : ScriptHost::SpecialGetFolderItem(path, forWriting);
+                      : GameFiles::SpecialGetFolderItem(path, forWriting);
 }
 
 std::string GameWindow::GameFolderText(GameFolderKind kind) const {
-  if (!confinement_ || !confinement_->Confined()) return ScriptHost::GameFolderText(kind);
+  if (!confinement_ || !confinement_->Confined()) return GameFiles::GameFolderText(kind);
   // A confined game keeps its preferences and temporary files in its data folder: the shared
   // folders would let games overwrite each other's files (and the user's).
   QString folder = confinement_->DataFolder();

@@ -1,12 +1,15 @@
 #pragma once
 // The player's one main window: the card area, the text area, eight push buttons, the movie, the
-// two timers and the menu bar, and the run-time state the interpreter and the event handlers
-// share. One instance per process, reached through GameWindow::Instance().
+// two timers and the menu bar. It composes the window's parts (the timers, the input state, the
+// sockets' event side and the button bar own their state; the rest it implements itself), connects its child
+// widgets' signals to the handlers, and hands the parts to the interpreter as one ScriptHost. One
+// instance per process, reached through GameWindow::Instance().
 //
 // The window is split by concern: GameWindow.cpp builds it (layout and controls), WindowSizes
 // holds the size-code tables, WindowLifecycle.cpp the open and close handlers, RunGame and
-// CloseUpGame, WindowScriptHost.cpp the interpreter's view of the window, CardChange.cpp the card
-// change, CardPaint.cpp the painting of the card area, ScriptTimers.cpp the two timers' actions.
+// CloseUpGame, WindowScriptHost.cpp, WindowCommandHost.cpp and WindowFunctionHost.cpp the parts'
+// window side, CardChange.cpp the card change, CardPaint.cpp the painting of the card area,
+// ScriptTimers.cpp the two timers, InputEvents.cpp the input handlers and their connections.
 #include <QFile>
 #include <QImage>
 #include <QMainWindow>
@@ -24,6 +27,11 @@
 #include "sprites/DrawCommands.h"
 #include "sprites/LiveSprites.h"
 #include "sprites/SpriteCommands.h"
+#include "window/EventPairs.h"
+#include "window/InputTracker.h"
+#include "window/SocketEventState.h"
+#include "window/WindowButtons.h"
+#include "window/WindowTimers.h"
 
 class QCloseEvent;
 class QColor;
@@ -46,7 +54,18 @@ class SpeechQueue;
 class RuntimeMenu;
 class SelectAllArea;
 
-class GameWindow : public QMainWindow, public ScriptHost, public SocketListener {
+// The window implements some of the part interfaces the interpreter sees
+// (interpreter/HostParts.h); the timers, the input state and the sockets' event side are parts
+// of their own. It hands them all over as one ScriptHost.
+class GameWindow : public QMainWindow,
+                   public WindowFrame,
+                   public CardDeck,
+                   public CardTextField,
+                   public Desktop,
+                   public GameFiles,
+                   public Subsystems,
+                   public RunControl,
+                   public SocketListener {
   Q_OBJECT
  public:
   // Content size before the size code is applied.
@@ -64,13 +83,18 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   static GameWindow* Instance();
 
   // ---- Controls ----
-  qm::GameButton* GameButton(int index) const { return buttons_.at(size_t(index)); }
+  qm::GameButton* GameButton(int index) const { return buttons_->Button(index); }
   SelectAllArea* GameField() const { return field_; }
-  QTimer* MasterTimer() const { return masterTimer_; }
-  QTimer* ScriptTimer() const { return scriptTimer_; }
+  QTimer* MasterTimer() const { return timers_.MasterTimer(); }
+  QTimer* ScriptTimer() const { return timers_.ScriptTimer(); }
   MoviePlayer* TheMovie() const { return movie_; }
   GameCanvas* Content() const { return canvas_; }
   RuntimeMenu* Menu() const { return menu_; }
+
+  // ---- Parts ----
+  WindowTimers& Timers() { return timers_; }
+  InputTracker& Input() { return input_; }
+  WindowButtons& Buttons() { return *buttons_; }
 
   // ---- The game ----
   GameData& game() const { return *game_; }
@@ -112,6 +136,8 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   // ---- Cards ----
   // Cards(card): the current card's record (ScriptHost's CurrentCard gives its number).
   QMCard& CurrentCardRecord() const;
+  // The current card's push buttons (0 when no card is shown; at most the window's eight).
+  int64_t CurrentCardButtonCount() const;
   // Places the button controls for a card with n buttons; never shows one.
   void FixButtons(int64_t n);
   // (Re)creates BlankPicture for PictureWidth x PictureHeight.
@@ -138,9 +164,11 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   bool Event_KeyDown(const std::string& key);
   void Event_KeyUp(const std::string& key);
   void Event_Moved();
-  // The pair rule: the card's script of cardSlot, then, while the game runs, the game's script
-  // of globalSlot, each under its location text.
-  void RunEventPair(int cardSlot, int globalSlot);
+  // The pair rule (window/EventPairs.h): the card's script for the event, then, while the game
+  // runs, the game's, each under its location text. Answers whether the game's script was
+  // reached (false when no card is shown for an input event, or the card's script stopped the
+  // game).
+  bool RunEventPair(PairedEvent event);
   // Click areas. A press at window point (x, y) is matched against the current card's areas in
   // order: an area firing on the press has fired (Fired), any other now is CurrentCA (Held).
   enum class PressOutcome { None, Fired, Held };
@@ -201,10 +229,11 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   // ---- Timers ----
   void ScriptTimer_Action();
   void MasterTimer_Action();
-  // Timer periods are given in ticks of 1/60 second; milliseconds truncated toward zero.
-  static int64_t TicksToMilliseconds(double ticks);
+  static int64_t TicksToMilliseconds(double ticks) {
+    return WindowTimers::TicksToMilliseconds(ticks);
+  }
 
-  // ---- ScriptHost ----
+  // ---- The parts as the interpreter sees them ----
   void ShowError(const std::string& location, int64_t line, const std::string& message) override;
   int64_t WindowLeft() const override;
   int64_t WindowTop() const override;
@@ -219,7 +248,6 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   void SetSpritePosition(int64_t n, bool vertical, int64_t value) override;
   void ServeEvents() override;
   void LogLine(std::string_view line) override;
-  // ---- ScriptHost: command library ----
   void ShowAbout() override;
   void ShowAlert(bool caution, const std::string& message,
                  const std::string& explanation) override;
@@ -236,32 +264,18 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   void ShowTextWindow(const std::string& title, const std::string& text) override;
   void SetTextWindowSize(int64_t width, int64_t height) override;
   void CenterTextWindow() override;
-  int64_t ButtonCount() const override;
-  void SetButtonFlag(int64_t index, ButtonFlag flag, bool on) override;
-  void SetButtonCaption(int64_t index, const std::string& caption) override;
-  void PushButton(int64_t index) override;
-  void SetMasterTimerMode(int mode) override;
-  void SetMasterTimerPeriod(double ticks) override;
-  void SetTimerScript(uint32_t script) override { TimerScript = script; }
-  void SetTimerLoc(const std::string& location) override { TimerLoc = location; }
   void Beep() override;
   std::string ChooseFileToOpen(const std::string& filter) override;
   std::string ChooseFileToSave(const std::string& defaultName) override;
-  // ---- ScriptHost: function library ----
   int64_t WindowWidth() const override;
   int64_t WindowHeight() const override;
-  int64_t MouseX() const override;
-  int64_t MouseY() const override;
-  bool MouseButtonDown() const override;
-  bool KeyIsDown(HeldKey key) const override;
   int64_t PreviousCard() const override { return RecentCard; }
-  int64_t ClickNumber() const override { return ClickNum; }
-  std::string LastKeyDown() const override { return KeyDownKey; }
-  std::string LastKeyUp() const override { return KeyUpKey; }
   std::string LastInput() const override { return InputInput; }
   bool LastPromptCancelled() const override { return PromptCancelled != 0; }
   void SetPromptCancelled(bool cancelled) override { PromptCancelled = cancelled ? 1 : 0; }
-  QWidget* PromptParent() override { return this; }
+  bool PromptText(const std::string& question, int64_t maxLength, std::string& answer) override;
+  bool PromptChoice(const std::string& question, const std::vector<std::string>& choices,
+                    int64_t& chosen, int64_t defaultIndex) override;
   QString ResourcesFolder() const override;
   QString SpecialGetFolderItem(const std::string& path, bool forWriting = false) const override;
   bool MayUseFile(const QString& location) override;
@@ -272,11 +286,6 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   qm::SpeechQueue* Speech() override { return speech_.get(); }
   MoviePlayer* Movie() override { return movie_; }
   GameNetwork* Network() override { return network_.get(); }
-  int64_t LastSocketID() const override { return SocketID; }
-  int64_t LastSocketError() const override { return SocketError; }
-  std::string LastSocketCommand() const override { return SocketCmdID; }
-  std::string LastSocketData() const override { return SocketCmdDATA; }
-  int64_t* UrlErrorSlot() override { return &UrlContentsErr; }
 
   // ---- SocketListener ----
   void SocketEventOccurred(const SocketEvent& event) override;
@@ -287,7 +296,6 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   // The live sprite slots (GameSprites) and HighestSprite.
   LiveSprites liveSprites;
   QImage BlankPicture;
-  uint32_t TimerScript = 0;
   bool MayDrawpicture = false;
   int64_t PictureWidth = 0;
   QString RootFolder;
@@ -297,22 +305,12 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   int64_t LastGoodEditableSelStart = 0;
   std::string FieldGoodText;
   bool mayDoMoved = false;
-  std::string TimerLoc;
   QImage darkenPic;
-  int64_t SocketID = 0;
   int64_t RecentCard = 0;
-  int64_t ClickNum = 0;
   std::string InputInput;
   bool mayCallPaintEvent = false;
-  std::string KeyDownKey;
-  int64_t SocketError = 0;
-  std::string SocketCmdID;
-  std::string SocketCmdDATA;
   int64_t PromptCancelled = 0;
   // The script files (FILEOUT, FILEIN) belong to the interpreter: interpreter().files().
-  int64_t UrlContentsErr = 0;
-  std::string KeyUpKey;
-  bool KeyDownWasCalled = false;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -327,18 +325,23 @@ class GameWindow : public QMainWindow, public ScriptHost, public SocketListener 
   // Sounds, speech, movie, sockets and the sprite and draw targets, made with the window.
   void buildSubsystems();
   void connectTimers();
+  // The child widgets' reports (mouse, the text area, the buttons) to the handlers.
+  void connectInput();
+  void connectButton(qm::GameButton& button);
   // Runs a script slot under a location; nothing for slot 0 or a slot beyond the table.
   void runScript(uint32_t script, const std::string& location);
 
   GameData* game_;
   std::unique_ptr<GameData> ownedGame_;
+  WindowTimers timers_{*this};
+  InputTracker input_;
+  SocketEventState sockets_;
+  ScriptHost host_;  // the parts, for the interpreter
   std::unique_ptr<Interpreter> interpreter_;
   RuntimeMenu* menu_ = nullptr;
   GameCanvas* canvas_ = nullptr;
-  std::array<qm::GameButton*, 8> buttons_{};
+  std::unique_ptr<WindowButtons> buttons_;  // made over the canvas
   SelectAllArea* field_ = nullptr;
-  QTimer* masterTimer_ = nullptr;
-  QTimer* scriptTimer_ = nullptr;
   MoviePlayer* movie_ = nullptr;
   std::unique_ptr<GameSounds> sounds_;
   std::unique_ptr<qm::SpeechQueue> speech_;

@@ -6,16 +6,81 @@
 #include "platform/EventEdge.h"
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
+#include "window/RuntimeMenu.h"
+#include "window/SelectAllArea.h"
 
 namespace qm {
 
-void GameWindow::RunEventPair(int cardSlot, int globalSlot) {
-  if (card < 1) return;
-  const std::string cardLoc = cardLocation(card, cardSlot);
-  runScript(CurrentCardRecord().CompiledScripts.at(size_t(cardSlot)), cardLoc);
-  if (!Running()) return;
-  const std::string globalLoc = globalSlotLocation(globalSlot);
-  runScript(globals().CompiledGlobalScripts.at(size_t(globalSlot)), globalLoc);
+void GameWindow::connectInput() {
+  // Each report reaches its handler through the event edge, once the window runs a game.
+  const auto edge = [this](const char* place, auto&& handler) {
+    if (hasInterpreter()) AtEventEdge(place, handler);
+  };
+  connect(canvas_, &GameCanvas::mousePressed, this, [this, edge](int x, int y, bool& handled) {
+    edge("GameWindow.MouseDown", [&] { handled = Event_MouseDown(x, y); });
+  });
+  connect(canvas_, &GameCanvas::mouseMoved, this, [this, edge](int x, int y) {
+    edge("GameWindow.MouseMove", [&] { Event_MouseMove(x, y); });
+  });
+  connect(canvas_, &GameCanvas::mouseDragged, this, [this, edge](int x, int y) {
+    edge("GameWindow.MouseDrag", [&] { Event_MouseDrag(x, y); });
+  });
+  connect(canvas_, &GameCanvas::mouseReleased, this, [this, edge](int x, int y) {
+    edge("GameWindow.MouseUp", [&] { Event_MouseUp(x, y); });
+  });
+  connect(canvas_, &GameCanvas::mouseEntered, this,
+          [this, edge] { edge("GameWindow.MouseEnter", [this] { Event_MouseEnter(); }); });
+  connect(canvas_, &GameCanvas::mouseLeft, this,
+          [this, edge] { edge("GameWindow.MouseExit", [this] { Event_MouseExit(); }); });
+
+  connect(field_, &SelectAllArea::fieldTextChanged, this, [this, edge] {
+    edge("GameWindow.GameField.TextChange", [this] { GameField_TextChange(); });
+  });
+  connect(field_, &SelectAllArea::fieldSelectionChanged, this, [this, edge] {
+    edge("GameWindow.GameField.SelChange", [this] { GameField_SelChange(); });
+  });
+  connect(field_, &SelectAllArea::selectAllRequested, this, [this, edge](bool& handled) {
+    edge("GameWindow.GameField.DoSelectAll", [&] { handled = GameField_DoSelectAll(); });
+  });
+  connect(field_, &SelectAllArea::deleteBackwardRequested, this,
+          [this, edge](bool wholeLine, bool& handled) {
+            // Outside input mode the area deletes as any text area does.
+            if (!hasInterpreter() || !InInputMode()) return;
+            handled = true;
+            edge("GameWindow.GameField.KeyDown", [&] { GameField_DeleteBackward(wholeLine); });
+          });
+  connect(field_, &SelectAllArea::keyDown, this,
+          [this, edge](const QKeyEvent& event, bool& handled) {
+            const std::string key = KeyText(event);
+            if (key.empty()) return;
+            edge("GameWindow.GameField.KeyDown", [&] { handled = GameField_KeyDown(key); });
+          });
+  connect(field_, &SelectAllArea::keyUp, this, [this, edge](const QKeyEvent& event) {
+    const std::string key = KeyText(event);
+    if (key.empty()) return;
+    edge("GameWindow.GameField.KeyUp", [&] { GameField_KeyUp(key); });
+  });
+  connect(field_, &SelectAllArea::editFocusLost, this, [this, edge] {
+    edge("GameWindow.EnableMenuItems", [this] { Event_EnableMenuItems(*menu_); });
+  });
+}
+
+bool GameWindow::RunEventPair(PairedEvent event) {
+  const EventPair& pair = eventPair(event);
+  const auto& cards = Cards();
+  const bool cardShown = card >= 1 && card < int64_t(cards.size()) && cards[size_t(card)];
+  if (pair.needsCard && !cardShown) return false;
+  if (cardShown) {
+    const std::string location = cardLocation(card, pair.cardSlot);
+    runScript(cards[size_t(card)]->CompiledScripts.at(size_t(pair.cardSlot)), location);
+  }
+  if (!Running()) return false;
+  const auto& globalSlots = globals().CompiledGlobalScripts;
+  if (size_t(pair.globalSlot) < globalSlots.size()) {
+    const std::string location = globalSlotLocation(pair.globalSlot);
+    runScript(globalSlots[size_t(pair.globalSlot)], location);
+  }
+  return true;
 }
 
 bool GameWindow::Event_MouseDown(int64_t x, int64_t y) {
@@ -25,7 +90,7 @@ bool GameWindow::Event_MouseDown(int64_t x, int64_t y) {
     case PressOutcome::Held: return true;
     case PressOutcome::None: break;
   }
-  RunEventPair(CardMouseDown, GlobalMouseDown);
+  RunEventPair(PairedEvent::MouseDown);
   return Running();
 }
 
@@ -38,7 +103,7 @@ void GameWindow::Event_MouseUp(int64_t x, int64_t y) {
     }
     return;
   }
-  RunEventPair(CardMouseUp, GlobalMouseUp);
+  RunEventPair(PairedEvent::MouseUp);
   CurrentCA = nullptr;
 }
 
@@ -48,44 +113,40 @@ void GameWindow::Event_MouseDrag(int64_t /*x*/, int64_t /*y*/) {
     canvas_->update();
     return;
   }
-  RunEventPair(CardMouseDrag, GlobalMouseDrag);
+  RunEventPair(PairedEvent::MouseDrag);
 }
 
 void GameWindow::Event_MouseMove(int64_t /*x*/, int64_t /*y*/) {
-  RunEventPair(CardMouseMove, GlobalMouseMove);
+  RunEventPair(PairedEvent::MouseMove);
 }
 
 void GameWindow::Event_MouseEnter() {
-  RunEventPair(CardMouseEnter, GlobalMouseEnter);
+  RunEventPair(PairedEvent::MouseEnter);
 }
 
 void GameWindow::Event_MouseExit() {
-  RunEventPair(CardMouseExit, GlobalMouseExit);
+  RunEventPair(PairedEvent::MouseExit);
 }
 
 bool GameWindow::Event_KeyDown(const std::string& key) {
   if (card < 1) return false;
-  KeyDownKey = key;
-  KeyDownWasCalled = true;
-  const std::string cardLoc = cardLocation(card, CardKeyDown);
-  runScript(CurrentCardRecord().CompiledScripts[CardKeyDown], cardLoc);
-  if (!Running()) return false;
-  const std::string globalLoc = globalSlotLocation(GlobalKeyDown);
-  runScript(globals().CompiledGlobalScripts.at(GlobalKeyDown), globalLoc);
-  return true;
+  input_.KeyDownKey = key;
+  input_.KeyDownWasCalled = true;
+  // Handled when the card's script left the game running.
+  return RunEventPair(PairedEvent::KeyDown);
 }
 
 void GameWindow::Event_KeyUp(const std::string& key) {
   // Key-up scripts wait for the game's first key-down.
-  if (card < 1 || !KeyDownWasCalled) return;
-  KeyUpKey = key;
-  RunEventPair(CardKeyUp, GlobalKeyUp);
+  if (card < 1 || !input_.KeyDownWasCalled) return;
+  input_.KeyUpKey = key;
+  RunEventPair(PairedEvent::KeyUp);
 }
 
 void GameWindow::Event_Moved() {
   // The moves start-up makes while placing the window run nothing.
   if (!mayDoMoved) return;
-  RunEventPair(CardMoved, GlobalMoved);
+  RunEventPair(PairedEvent::Moved);
 }
 
 std::string GameWindow::KeyText(const QKeyEvent& event) {

@@ -10,8 +10,6 @@
 #include <QPalette>
 #include <QTextOption>
 
-#include "platform/EventEdge.h"
-#include "window/GameWindow.h"
 
 namespace qm {
 
@@ -50,30 +48,19 @@ SelectAllArea::SelectAllArea(QWidget* parent) : QTextEdit(parent) {
 
   connect(this, &QTextEdit::cursorPositionChanged, this, &SelectAllArea::selectionMoved);
   connect(this, &QTextEdit::selectionChanged, this, &SelectAllArea::selectionMoved);
-  connect(this, &QTextEdit::textChanged, this, [this] {
-    if (GameWindow* w = game())
-      AtEventEdge("GameWindow.GameField.TextChange", [w] { w->GameField_TextChange(); });
-  });
-}
-
-GameWindow* SelectAllArea::game() const {
-  auto* w = qobject_cast<GameWindow*>(window());
-  return w && w->hasInterpreter() ? w : nullptr;
+  connect(this, &QTextEdit::textChanged, this, &SelectAllArea::fieldTextChanged);
 }
 
 void SelectAllArea::selectionMoved() {
   if (inSelChange_) return;
-  GameWindow* w = game();
-  if (!w) return;
   inSelChange_ = true;
-  AtEventEdge("GameWindow.GameField.SelChange", [w] { w->GameField_SelChange(); });
+  emit fieldSelectionChanged();
   inSelChange_ = false;
 }
 
 void SelectAllArea::SelectAll() {
   bool handled = false;
-  if (GameWindow* w = game())
-    AtEventEdge("GameWindow.GameField.DoSelectAll", [&] { handled = w->GameField_DoSelectAll(); });
+  emit selectAllRequested(handled);
   if (!handled) selectAll();
 }
 
@@ -86,29 +73,22 @@ void SelectAllArea::keyPressEvent(QKeyEvent* event) {
   // Deletions that reach back past the caret would take the prompt with them in input mode.
   const bool line = event->matches(QKeySequence::DeleteCompleteLine);
   if (line || event->matches(QKeySequence::DeleteStartOfWord)) {
-    if (GameWindow* w = game(); w && w->InInputMode()) {
-      AtEventEdge("GameWindow.GameField.KeyDown", [&] { w->GameField_DeleteBackward(line); });
+    bool handled = false;
+    emit deleteBackwardRequested(line, handled);
+    if (handled) {
       event->accept();
       return;
     }
   }
   bool handled = false;
-  if (!isEditShortcut(*event)) {
-    const std::string key = GameWindow::KeyText(*event);
-    GameWindow* w = game();
-    if (w && !key.empty())
-      AtEventEdge("GameWindow.GameField.KeyDown", [&] { handled = w->GameField_KeyDown(key); });
-  }
+  if (!isEditShortcut(*event)) emit keyDown(*event, handled);
   if (!handled) QTextEdit::keyPressEvent(event);
   // The window's own key handler never sees a key the area had.
   event->accept();
 }
 
 void SelectAllArea::keyReleaseEvent(QKeyEvent* event) {
-  const std::string key = GameWindow::KeyText(*event);
-  GameWindow* w = game();
-  if (w && !key.empty())
-    AtEventEdge("GameWindow.GameField.KeyUp", [&] { w->GameField_KeyUp(key); });
+  emit keyUp(*event);
   event->accept();
 }
 
@@ -120,8 +100,7 @@ void SelectAllArea::focusInEvent(QFocusEvent* event) {
 void SelectAllArea::focusOutEvent(QFocusEvent* event) {
   focused_ = false;
   QTextEdit::focusOutEvent(event);
-  if (GameWindow* w = game())
-    AtEventEdge("GameWindow.EnableMenuItems", [w] { w->Event_EnableMenuItems(*w->Menu()); });
+  emit editFocusLost();
 }
 
 void SelectAllArea::dragEnterEvent(QDragEnterEvent* event) {

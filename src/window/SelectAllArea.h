@@ -1,12 +1,11 @@
 #pragma once
-// The card's styled text area (GameField). Its key, selection and text events and the Select All
-// command go to the game window's GameField_* handlers; while it is editable (input mode) those
-// keep the text before EditFix, the prompt, unchanged.
+// The card's styled text area (GameField). It reports its key, selection and text events, the
+// Select All command and the loss of the focus with signals; the game window's GameField_*
+// handlers answer them and, while the area is editable (input mode), keep the text before
+// EditFix, the prompt, unchanged.
 #include <QTextEdit>
 
 namespace qm {
-
-class GameWindow;
 
 class SelectAllArea : public QTextEdit {
   Q_OBJECT
@@ -17,6 +16,19 @@ class SelectAllArea : public QTextEdit {
   // The Select All command: DoSelectAll (the window's handler) may answer it first; otherwise the
   // whole text is selected.
   void SelectAll();
+
+ signals:
+  // Each is reported at its event edge. Where a signal carries handled, an answer of true
+  // replaces the area's own handling; left untouched, the area handles the event itself.
+  void fieldTextChanged();
+  void fieldSelectionChanged();
+  void selectAllRequested(bool& handled);
+  // Ctrl+Backspace (a word) or the delete-line shortcut (wholeLine).
+  void deleteBackwardRequested(bool wholeLine, bool& handled);
+  // Keys that are not editing shortcuts.
+  void keyDown(const QKeyEvent& event, bool& handled);
+  void keyUp(const QKeyEvent& event);
+  void editFocusLost();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -29,8 +41,6 @@ class SelectAllArea : public QTextEdit {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // The game window once it runs a game, else nullptr.
-  GameWindow* game() const;
   void selectionMoved();
 
   bool focused_ = false;

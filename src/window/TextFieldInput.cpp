@@ -89,7 +89,7 @@ bool GameWindow::GameField_KeyDown(const std::string& key) {
   c.insertText("\n");
   field_->setTextCursor(c);
   field_->setReadOnly(true);
-  RunEventPair(CardInput, GlobalInput);
+  RunEventPair(PairedEvent::Input);
   return true;
 }
 

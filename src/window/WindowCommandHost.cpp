@@ -166,47 +166,20 @@ void GameWindow::CenterTextWindow() {
   TextWindow::Shared().PlaceOverGame();
 }
 
-int64_t GameWindow::ButtonCount() const {
+int64_t GameWindow::CurrentCardButtonCount() const {
   const auto& cards = Cards();
   if (card < 1 || card >= int64_t(cards.size()) || !cards[size_t(card)]) return 0;
   // The count is four bits of the card record; the window has eight buttons.
   return std::clamp<int64_t>(cards[size_t(card)]->NumButtons, 0, 8);
 }
 
-void GameWindow::SetButtonFlag(int64_t index, ButtonFlag flag, bool on) {
-  qm::GameButton* b = GameButton(int(index));
-  QFont font = b->font();
-  switch (flag) {
-    case ButtonFlag::Visible: b->setVisible(on); return;
-    case ButtonFlag::Enabled: b->setEnabled(on); return;
-    case ButtonFlag::Bold: font.setBold(on); break;
-    case ButtonFlag::Italic: font.setItalic(on); break;
-    case ButtonFlag::Underline: font.setUnderline(on); break;
-  }
-  b->setFont(font);
+bool GameWindow::PromptText(const std::string& question, int64_t maxLength, std::string& answer) {
+  return DialogTools::Prompt(question, std::string(), maxLength, answer, false, this);
 }
 
-void GameWindow::SetButtonCaption(int64_t index, const std::string& caption) {
-  GameButton(int(index))->setText(captionText(caption));
-}
-
-void GameWindow::PushButton(int64_t index) {
-  GameButton_Action(int(index));
-}
-
-void GameWindow::SetMasterTimerMode(int mode) {
-  if (mode == 0)
-    masterTimer_->stop();
-  else if (!masterTimer_->isActive())
-    masterTimer_->start();
-}
-
-void GameWindow::SetMasterTimerPeriod(double ticks) {
-  // Periods the timer cannot keep: not-a-number and negative ones run as 0, longer ones than
-  // the timer holds as its longest.
-  const double maxTicks = double(INT_MAX) / 16.666666667;
-  const double t = std::isnan(ticks) ? 0 : std::clamp(ticks, 0.0, maxTicks);
-  masterTimer_->setInterval(int(std::min<int64_t>(TicksToMilliseconds(t), INT_MAX)));
+bool GameWindow::PromptChoice(const std::string& question, const std::vector<std::string>& choices,
+                              int64_t& chosen, int64_t defaultIndex) {
+  return DialogTools::Prompt(question, "Question", choices, chosen, defaultIndex, this);
 }
 
 void GameWindow::Beep() {

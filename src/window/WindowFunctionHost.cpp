@@ -1,15 +1,16 @@
-// What the function library reads of the game window and the input devices: the content size,
-// the mouse and the keys held down.
+// What the function library reads of the game window and the input devices: the content size
+// (the window), the mouse and the keys held down (its input state).
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QObject>
+#include <QWidget>
 #include <array>
 
-#include "window/GameCanvas.h"
 #include "window/GameWindow.h"
+#include "window/InputTracker.h"
 
 namespace qm {
 
@@ -85,19 +86,19 @@ int64_t GameWindow::WindowHeight() const {
   return ContentSize().height();
 }
 
-int64_t GameWindow::MouseX() const {
-  return canvas_->mapFromGlobal(QCursor::pos()).x();
+int64_t InputTracker::MouseX() const {
+  return area_ ? area_->mapFromGlobal(QCursor::pos()).x() : 0;
 }
 
-int64_t GameWindow::MouseY() const {
-  return canvas_->mapFromGlobal(QCursor::pos()).y();
+int64_t InputTracker::MouseY() const {
+  return area_ ? area_->mapFromGlobal(QCursor::pos()).y() : 0;
 }
 
-bool GameWindow::MouseButtonDown() const {
+bool InputTracker::MouseButtonDown() const {
   return QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
-bool GameWindow::KeyIsDown(HeldKey key) const {
+bool InputTracker::KeyIsDown(HeldKey key) const {
   // The toolkit's Control modifier is the Command key on macOS and the Control key elsewhere;
   // its Meta modifier is the Control key on macOS.
 #ifdef Q_OS_MACOS

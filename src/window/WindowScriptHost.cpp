@@ -13,9 +13,7 @@ namespace qm {
 void GameWindow::ShowError(const std::string& location, int64_t /*line*/,
                            const std::string& message) {
   SetRunning(false);
-  masterTimer_->stop();
-  masterTimer_->setInterval(0);
-  TimerScript = 0;
+  timers_.StopMasterTimer();
   DialogTools::ScriptErrorReport(location, message);
   CloseUpGame(true);
 }

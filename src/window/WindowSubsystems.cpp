@@ -78,19 +78,12 @@ QString GameWindow::ResourcesFolder() const {
 
 void GameWindow::SocketEventOccurred(const SocketEvent& event) {
   LogSocketEvent(event);
-  event.applyTo(SocketID, SocketError, SocketCmdID, SocketCmdDATA);
+  sockets_.Apply(event);
   if (!Running()) return;
-  const int slot = event.slot();
-  auto& cards = Cards();
-  if (card >= 1 && card < int64_t(cards.size()) && cards[size_t(card)]) {
-    const std::string location = cardLocation(card, slot);
-    runScript(cards[size_t(card)]->CompiledScripts.at(size_t(slot)), location);
-  }
-  if (!Running()) return;
-  const auto& globalSlots = globals().CompiledGlobalScripts;
-  if (size_t(slot) < globalSlots.size()) {
-    const std::string location = globalSlotLocation(slot);
-    runScript(globalSlots[size_t(slot)], location);
+  switch (event.kind) {
+    case SocketEventKind::Connected: RunEventPair(PairedEvent::SocketConnected); return;
+    case SocketEventKind::Received: RunEventPair(PairedEvent::SocketReceived); return;
+    case SocketEventKind::Error: RunEventPair(PairedEvent::SocketError); return;
   }
 }
 

@@ -179,7 +179,7 @@ TEST(ClickAreas, PressesAreMatchedInOrderWithStrictEdges) {
     if (k.release != k.press) input.drag(k.release + origin);
     input.release(k.release + origin);
     EXPECT_EQ(trace(*win, g.w), k.trace);
-    EXPECT_EQ(win->ClickNum, k.clickNum);
+    EXPECT_EQ(win->Input().ClickNum, k.clickNum);
     EXPECT_EQ(win->CurrentCA, nullptr);
     EXPECT_TRUE(dialogs->alerts.empty());
   }

@@ -298,8 +298,8 @@ TEST(ScriptTimers, MasterTimerRunsItsScriptUnderItsLocation) {
   StartedGame game;
   GameWindow* win = game.start(w);
   ASSERT_NE(win, nullptr);
-  win->TimerScript = tick;
-  win->TimerLoc = "Card 1, Open Card Event";
+  win->Timers().TimerScript = tick;
+  win->Timers().TimerLoc = "Card 1, Open Card Event";
   win->MasterTimer()->start(int(GameWindow::TicksToMilliseconds(1)));
   QElapsedTimer clock;
   clock.start();

@@ -1,6 +1,6 @@
 #pragma once
-// The command library's view of the window, recorded: every call of the command-library part of
-// ScriptHost becomes one line of text in calls, in order, so a test can compare what a script
+// The command library's view of the window, recorded: every call the command handlers make of the
+// window's parts (field, buttons, timers, desktop, quitting) becomes one line of text in calls, in order, so a test can compare what a script
 // asked of the window. Built over the interpreter fixture's RecordingHost.
 #include <string>
 #include <vector>

@@ -262,13 +262,13 @@ TEST(CommandWindow, MasterTimerCommands) {
   g.run(start);
   EXPECT_TRUE(timer->isActive());
   EXPECT_EQ(timer->interval(), 1000);
-  EXPECT_EQ(g.win->TimerScript, tick.index());
-  EXPECT_EQ(g.win->TimerLoc, kLoc);
+  EXPECT_EQ(g.win->Timers().TimerScript, tick.index());
+  EXPECT_EQ(g.win->Timers().TimerLoc, kLoc);
   // A new start while running: new period and script, running again.
   g.run(restart);
   EXPECT_TRUE(timer->isActive());
   EXPECT_EQ(timer->interval(), 2000);
-  EXPECT_EQ(g.win->TimerScript, other.index());
+  EXPECT_EQ(g.win->Timers().TimerScript, other.index());
 
   const std::pair<double, int> periods[] = {{1, 16}, {0, 0}, {60, 1000}, {-5, 0}, {2.5, 41}};
   for (const auto& [ticks, ms] : periods) {
@@ -282,7 +282,7 @@ TEST(CommandWindow, MasterTimerCommands) {
   EXPECT_TRUE(timer->isActive());
   g.run(stop);
   EXPECT_FALSE(timer->isActive());
-  EXPECT_EQ(g.win->TimerScript, 0u);
+  EXPECT_EQ(g.win->Timers().TimerScript, 0u);
 
   // The timer runs its script until stopped.
   g.run(fast);

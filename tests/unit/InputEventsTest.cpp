@@ -109,7 +109,7 @@ TEST(InputEvents, EachEventRunsTheCardScriptThenTheGameScript) {
        {"Card 1, Key Down Event", "Global Key Down Event"}},
       {"key up after a key down",
        [](GameWindow& w) {
-         w.KeyDownWasCalled = true;
+         w.Input().KeyDownWasCalled = true;
          w.Event_KeyUp("a");
        },
        "c17 g22 ",
@@ -135,10 +135,10 @@ TEST(InputEvents, NoScriptsBeforeTheFirstCardNorKeyUpBeforeTheFirstKeyDown) {
   Started s;
   ASSERT_NE(s.win, nullptr);
   GameWindow& w = *s.win;
-  EXPECT_FALSE(w.KeyDownWasCalled);
+  EXPECT_FALSE(w.Input().KeyDownWasCalled);
   w.Event_KeyUp("a");
   EXPECT_EQ(s.trace(), "");
-  EXPECT_EQ(w.KeyUpKey, "");
+  EXPECT_EQ(w.Input().KeyUpKey, "");
 
   // Before the first card is shown nothing runs.
   w.card = 0;
@@ -162,8 +162,8 @@ TEST(InputEvents, NoScriptsBeforeTheFirstCardNorKeyUpBeforeTheFirstKeyDown) {
   EXPECT_TRUE(w.Event_KeyDown("x"));
   w.Event_KeyUp("y");
   EXPECT_EQ(s.trace(), "c2 g2 c17 g22 ");
-  EXPECT_EQ(w.KeyDownKey, "x");
-  EXPECT_EQ(w.KeyUpKey, "y");
+  EXPECT_EQ(w.Input().KeyDownKey, "x");
+  EXPECT_EQ(w.Input().KeyUpKey, "y");
 }
 
 TEST(InputEvents, CardScriptThatEndsTheGameStopsThePairAndThePress) {
@@ -215,7 +215,7 @@ TEST(InputEvents, QtEventsReachTheHandlers) {
   s.clear();
   keyClick(&w, Qt::Key_Q, Qt::NoModifier, "q");
   EXPECT_EQ(s.trace(), "c2 g2 c17 g22 ");
-  EXPECT_EQ(w.KeyDownKey, "q");
+  EXPECT_EQ(w.Input().KeyDownKey, "q");
 
   // A move without a button, then a press, drag and release on the card area (the pointer
   // already inside it).
@@ -246,8 +246,8 @@ TEST(ScriptTimers, TimerScriptErrorNamesTheStartingLocationAndStopsTheTimer) {
   StartedGame game;
   GameWindow* win = game.start(w);
   ASSERT_NE(win, nullptr);
-  win->TimerScript = failing;
-  win->TimerLoc = "Card 1, Button 3";
+  win->Timers().TimerScript = failing;
+  win->Timers().TimerLoc = "Card 1, Button 3";
   win->MasterTimer()->start(int(GameWindow::TicksToMilliseconds(1)));
   QElapsedTimer clock;
   clock.start();
@@ -257,7 +257,7 @@ TEST(ScriptTimers, TimerScriptErrorNamesTheStartingLocationAndStopsTheTimer) {
   EXPECT_EQ(dialogs->alerts[0].explanation.rfind("Event: Card 1, Button 3\n", 0), 0u)
       << dialogs->alerts[0].explanation;
   EXPECT_FALSE(win->MasterTimer()->isActive());
-  EXPECT_EQ(win->TimerScript, 0u);
+  EXPECT_EQ(win->Timers().TimerScript, 0u);
 }
 
 }  // namespace

@@ -18,8 +18,24 @@
 
 namespace qm::test {
 
-class RecordingHost : public ScriptHost {
+// Implements every part of the window, and is the ScriptHost that hands them to the interpreter.
+class RecordingHost : public ScriptHost,
+                      public WindowFrame,
+                      public CardDeck,
+                      public CardTextField,
+                      public ButtonBar,
+                      public ScriptTimers,
+                      public InputState,
+                      public Desktop,
+                      public GameFiles,
+                      public SocketEvents,
+                      public Subsystems,
+                      public RunControl {
  public:
+  RecordingHost() { bind(*this); }
+  RecordingHost(const RecordingHost&) = delete;
+  RecordingHost& operator=(const RecordingHost&) = delete;
+
   struct Report {
     std::string location;
     int64_t line;

@@ -156,7 +156,7 @@ TEST(Menus, AmpersandsInGameTextsShowAsWritten) {
   EXPECT_EQ(m.GameMenu->title(), "Salt && Pepper");
   EXPECT_EQ(m.GameMenu->actions().at(1)->text(), "Fish && Chips");
   EXPECT_EQ(win->GameButton(0)->text(), "Yes && No");
-  win->SetButtonCaption(0, "Up & Down");
+  win->Buttons().SetButtonCaption(0, "Up & Down");
   EXPECT_EQ(win->GameButton(0)->text(), "Up && Down");
 }
 

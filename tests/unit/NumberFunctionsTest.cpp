@@ -19,7 +19,7 @@
 namespace qm::test {
 namespace {
 
-using HeldKey = ScriptHost::HeldKey;
+using HeldKey = InputState::HeldKey;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Operand fn(GameWriter& w, NumFn id, double x) {
@@ -466,11 +466,11 @@ TEST(WindowFunctionHost, MouseKeysAndPromptsOfTheGameWindow) {
   EXPECT_EQ(window->PromptCancelled, 0);
 
   sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
-  EXPECT_FALSE(window->KeyIsDown(ScriptHost::HeldKey::Space));
+  EXPECT_FALSE(window->Input().KeyIsDown(InputState::HeldKey::Space));
   sendKey(window->Content(), QEvent::KeyPress, Qt::Key_Left);
-  EXPECT_TRUE(window->KeyIsDown(ScriptHost::HeldKey::Left));
+  EXPECT_TRUE(window->Input().KeyIsDown(InputState::HeldKey::Left));
   sendKey(window->Content(), QEvent::KeyRelease, Qt::Key_Left);
-  EXPECT_FALSE(window->KeyIsDown(ScriptHost::HeldKey::Left));
+  EXPECT_FALSE(window->Input().KeyIsDown(InputState::HeldKey::Left));
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST(ShellShutdown, ScriptErrorReportStopsTheGameWithoutCloseScripts) {
   StartedGame game;
   GameWindow* win = game.start(g.w);
   ASSERT_NE(win, nullptr);
-  win->TimerScript = 7;
+  win->Timers().TimerScript = 7;
   win->MasterTimer()->start(100);
   bool ended = false;
   try {
@@ -188,7 +188,7 @@ TEST(ShellShutdown, ScriptErrorReportStopsTheGameWithoutCloseScripts) {
   EXPECT_FALSE(win->Running());
   EXPECT_FALSE(win->MasterTimer()->isActive());
   EXPECT_EQ(win->MasterTimer()->interval(), 0);
-  EXPECT_EQ(win->TimerScript, 0u);
+  EXPECT_EQ(win->Timers().TimerScript, 0u);
   EXPECT_EQ(g.var(*win, "cardClosed"), 0);
   EXPECT_EQ(g.var(*win, "gameClosed"), 0);
   const auto events = log.events("dialog");

@@ -80,7 +80,7 @@ TEST(TextField, ReturnAndKeypadEnterEndInput) {
     // Back to read-only, keys in the field are game keys again.
     keyClick(g.field, Qt::Key_X, Qt::NoModifier, "x");
     EXPECT_EQ(g.trace(), "c14 g21 c2 g2 c17 g22 ");
-    EXPECT_EQ(g.win->KeyDownKey, "x");
+    EXPECT_EQ(g.win->Input().KeyDownKey, "x");
     EXPECT_EQ(g.text(), "Name:Robin\n");
   }
 }

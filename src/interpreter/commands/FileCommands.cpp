@@ -34,36 +34,37 @@ std::string uninitializedFile(const std::string& number) {
 // An existing item named by a script path; empty when the path resolves to nothing that
 // exists, or to something the game may not use (which is as good as missing).
 QString existingItem(ScriptHost& host, const std::string& path) {
-  const QString item = host.SpecialGetFolderItem(path);
-  return !item.isEmpty() && pathExists(item) && host.MayUseFile(item) ? item : QString();
+  GameFiles& files = host.gameFiles();
+  const QString item = files.SpecialGetFolderItem(path);
+  return !item.isEmpty() && pathExists(item) && files.MayUseFile(item) ? item : QString();
 }
 
 // The print style commands move the caret to the end first; TextStyle30 does only that and
 // the evaluation.
-void printStyle(CommandArgs& a, ScriptHost::PrintStyle style, bool flag) {
-  a.in.host().FieldCaretToEnd();
+void printStyle(CommandArgs& a, CardTextField::PrintStyle style, bool flag) {
+  a.in.host().textField().FieldCaretToEnd();
   const int64_t v = a.integer(0);
   if (a.stopped()) return;
-  a.in.host().SetPrintStyle(style, flag ? v == 1 : v);
+  a.in.host().textField().SetPrintStyle(style, flag ? v == 1 : v);
 }
 
 // The button number of the current card, checked; -1 (after the report) when it is none.
 int64_t buttonIndex(CommandArgs& a) {
   const int64_t b = a.integer(0);
   if (a.stopped()) return -1;
-  if (b < 1 || b > a.in.host().ButtonCount()) {
+  if (b < 1 || b > a.in.host().buttonBar().ButtonCount()) {
     a.Report("Invalid button number: " + std::to_string(b));
     return -1;
   }
   return b - 1;
 }
 
-void buttonFlag(CommandArgs& a, ScriptHost::ButtonFlag flag) {
+void buttonFlag(CommandArgs& a, ButtonBar::ButtonFlag flag) {
   const int64_t index = buttonIndex(a);
   if (index < 0) return;
   const bool on = a.integer(1) == 1;
   if (a.stopped()) return;
-  a.in.host().SetButtonFlag(index, flag, on);
+  a.in.host().buttonBar().SetButtonFlag(index, flag, on);
 }
 
 // The output or input file number of entry 0, checked: its value (after the report) or -1.
@@ -118,8 +119,8 @@ void fileCode(CommandArgs& a, bool type) {
 
 namespace commands {
 
-using Style = ScriptHost::PrintStyle;
-using Flag = ScriptHost::ButtonFlag;
+using Style = CardTextField::PrintStyle;
+using Flag = ButtonBar::ButtonFlag;
 
 void textSize(CommandArgs& a) {
   printStyle(a, Style::Size, false);
@@ -135,7 +136,7 @@ void textUnderline(CommandArgs& a) {
 }
 
 void moveCaretAndEvaluate(CommandArgs& a) {
-  a.in.host().FieldCaretToEnd();
+  a.in.host().textField().FieldCaretToEnd();
   a.number(0);
 }
 
@@ -157,7 +158,7 @@ void buttonUnderline(CommandArgs& a) {
 
 void buttonPush(CommandArgs& a) {
   const int64_t index = buttonIndex(a);
-  if (index >= 0) a.in.host().PushButton(index);
+  if (index >= 0) a.in.host().buttonBar().PushButton(index);
 }
 
 void buttonCaption(CommandArgs& a) {
@@ -165,7 +166,7 @@ void buttonCaption(CommandArgs& a) {
   if (index < 0) return;
   const std::string caption = a.text(1);
   if (a.stopped()) return;
-  a.in.host().SetButtonCaption(index, caption);
+  a.in.host().buttonBar().SetButtonCaption(index, caption);
 }
 
 void openOutputFile(CommandArgs& a) {
@@ -176,15 +177,15 @@ void openOutputFile(CommandArgs& a) {
     return;
   }
   const int64_t f = truncToInt64(fx);
-  ScriptHost& host = a.in.host();
-  const QString item = host.SpecialGetFolderItem(a.text(1), true);
+  GameFiles& gameFiles = a.in.host().gameFiles();
+  const QString item = gameFiles.SpecialGetFolderItem(a.text(1), true);
   if (a.stopped()) return;
   if (item.isEmpty()) {
     a.Report(kInvalidFileName);
     return;
   }
   // A file the game may not use cannot be created.
-  if (!host.MayUseFile(item)) {
+  if (!gameFiles.MayUseFile(item)) {
     a.Report(kCannotCreate);
     return;
   }
@@ -218,7 +219,7 @@ void closeInputFile(CommandArgs& a) {
 
 void openInputFile(CommandArgs& a) {
   const double fx = a.number(0);
-  const QString item = a.stopped() ? QString() : a.in.host().SpecialGetFolderItem(a.text(1));
+  const QString item = a.stopped() ? QString() : a.in.host().gameFiles().SpecialGetFolderItem(a.text(1));
   if (a.stopped()) return;
   if (item.isEmpty()) {
     a.Report(kInvalidFileName);
@@ -229,7 +230,7 @@ void openInputFile(CommandArgs& a) {
     return;
   }
   // A file the game may not use is as good as missing: the entry is left empty.
-  if (!a.in.host().MayUseFile(item)) {
+  if (!a.in.host().gameFiles().MayUseFile(item)) {
     a.in.files().CloseInput(truncToInt64(fx));
     return;
   }
@@ -328,8 +329,8 @@ bool Interpreter::FileStrFn(uint32_t id, uint32_t argument, std::string& out) {
     case StrFn::ChooseFileToSave: {
       const std::string text = NewProcessString(argument);
       if (!Running) return true;
-      out = id == uint32_t(StrFn::ChooseFileToOpen) ? host_.ChooseFileToOpen(text)
-                                                    : host_.ChooseFileToSave(text);
+      out = id == uint32_t(StrFn::ChooseFileToOpen) ? host_.desktop().ChooseFileToOpen(text)
+                                                    : host_.desktop().ChooseFileToSave(text);
       return true;
     }
     case StrFn::FileType:

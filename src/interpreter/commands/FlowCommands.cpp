@@ -57,23 +57,23 @@ void alert(CommandArgs& a, bool caution) {
   const std::string message = a.text(0);
   const std::string explanation = a.Count() == 2 ? a.text(1) : std::string();
   if (a.stopped()) return;
-  a.in.host().ShowAlert(caution, message, explanation);
+  a.in.host().desktop().ShowAlert(caution, message, explanation);
 }
 
 }  // namespace
 
 void showAbout(CommandArgs& a) {
-  a.in.host().ShowAbout();
+  a.in.host().desktop().ShowAbout();
 }
 
 void speak(CommandArgs& a) {
   const std::string text = a.text(0);
   if (a.stopped()) return;
-  if (SpeechQueue* speech = a.in.host().Speech()) speech->Speak(text);
+  if (SpeechQueue* speech = a.in.host().subsystems().Speech()) speech->Speak(text);
 }
 
 void clearText(CommandArgs& a) {
-  a.in.host().ClearText();
+  a.in.host().textField().ClearText();
 }
 
 void wait(CommandArgs& a) {
@@ -84,7 +84,7 @@ void wait(CommandArgs& a) {
 }
 
 void quit(CommandArgs& a) {
-  a.in.host().QuitGame();
+  a.in.host().run().QuitGame();
 }
 
 void note(CommandArgs& a) {
@@ -99,51 +99,51 @@ void moveWindow(CommandArgs& a) {
   const double left = a.number(0);
   const double top = a.number(1);
   if (a.stopped()) return;
-  a.in.host().SetWindowLeft(truncToInt32(left));
-  a.in.host().SetWindowTop(truncToInt32(top));
+  a.in.host().frame().SetWindowLeft(truncToInt32(left));
+  a.in.host().frame().SetWindowTop(truncToInt32(top));
 }
 
 void printText(CommandArgs& a) {
-  ScriptHost& host = a.in.host();
-  host.FieldCaretToEnd();
+  CardTextField& field = a.in.host().textField();
+  field.FieldCaretToEnd();
   if (a.Count() == 0) {
-    host.PrintText({}, true);
+    field.PrintText({}, true);
     return;
   }
   const std::string text = a.text(0);
   if (a.stopped()) return;
   // A second position, whatever it holds, prints the text without a line end.
-  host.PrintText(text, a.Count() == 1);
+  field.PrintText(text, a.Count() == 1);
 }
 
 void playSound(CommandArgs& a) {
   const std::string name = a.text(0);
   if (a.stopped()) return;
-  if (GameSounds* sounds = a.in.host().SoundPlayer()) sounds->PlaySound(name, false);
+  if (GameSounds* sounds = a.in.host().subsystems().SoundPlayer()) sounds->PlaySound(name, false);
 }
 
 void loopSound(CommandArgs& a) {
   const std::string name = a.text(0);
   if (a.stopped()) return;
-  if (GameSounds* sounds = a.in.host().SoundPlayer()) sounds->LoopSound(sounds->GetSound(name));
+  if (GameSounds* sounds = a.in.host().subsystems().SoundPlayer()) sounds->LoopSound(sounds->GetSound(name));
 }
 
 void launch(CommandArgs& a) {
   const std::string path = a.text(0);
   if (a.stopped()) return;
   ScriptHost& host = a.in.host();
-  const QString item = host.SpecialGetFolderItem(path);
-  if (item.isEmpty() || !pathExists(item) || !host.MayUseFile(item)) {
+  const QString item = host.gameFiles().SpecialGetFolderItem(path);
+  if (item.isEmpty() || !pathExists(item) || !host.gameFiles().MayUseFile(item)) {
     a.Report("Invalid parameter in LAUNCH.");
     return;
   }
   // What the game wrote so far is on disk for the application that opens it.
   a.in.files().FlushOutputs();
-  host.LaunchFile(item);
+  host.desktop().LaunchFile(item);
 }
 
 void stopSound(CommandArgs& a) {
-  GameSounds* sounds = a.in.host().SoundPlayer();
+  GameSounds* sounds = a.in.host().subsystems().SoundPlayer();
   if (a.Count() == 0) {
     if (sounds) sounds->StopSound(nullptr);
     return;
@@ -161,17 +161,17 @@ void goCard(CommandArgs& a) {
     a.Report("Invalid card: " + std::to_string(c));
     return;
   }
-  a.in.host().ChangeCard(c);
+  a.in.host().cards().ChangeCard(c);
 }
 
 void openInput(CommandArgs& a) {
-  a.in.host().OpenInput();
+  a.in.host().textField().OpenInput();
 }
 
 void openURL(CommandArgs& a) {
   const std::string url = a.text(0);
   if (a.stopped()) return;
-  a.in.host().OpenURL(url);
+  a.in.host().desktop().OpenURL(url);
 }
 
 void clearVariables(CommandArgs& a) {
@@ -199,22 +199,22 @@ void showTextWindow(CommandArgs& a) {
   const std::string title = a.text(0);
   const std::string text = a.text(1);
   if (a.stopped()) return;
-  ScriptHost& host = a.in.host();
-  host.ShowTextWindow(title, text);
+  Desktop& desktop = a.in.host().desktop();
+  desktop.ShowTextWindow(title, text);
   // Exactly four parameters size the window; three keep its size.
   if (a.Count() == 4) {
     const double width = a.number(2);
     const double height = a.number(3);
     if (a.stopped()) return;
-    host.SetTextWindowSize(truncToInt64(width), truncToInt64(height));
+    desktop.SetTextWindowSize(truncToInt64(width), truncToInt64(height));
   }
-  host.CenterTextWindow();
+  desktop.CenterTextWindow();
 }
 
 void setTitle(CommandArgs& a) {
   const std::string title = a.text(0);
   if (a.stopped()) return;
-  a.in.host().SetWindowTitle(title);
+  a.in.host().frame().SetWindowTitle(title);
 }
 
 }  // namespace qm::commands

@@ -14,50 +14,50 @@ void textColor(CommandArgs& a) {
   const int64_t green = a.integer(1);
   const int64_t blue = a.integer(2);
   if (a.stopped()) return;
-  a.in.host().FieldCaretToEnd();
-  a.in.host().SetPrintColor(red, green, blue);
+  a.in.host().textField().FieldCaretToEnd();
+  a.in.host().textField().SetPrintColor(red, green, blue);
 }
 
 void textFont(CommandArgs& a) {
-  a.in.host().FieldCaretToEnd();
+  a.in.host().textField().FieldCaretToEnd();
   const std::string name = a.text(0);
   if (a.stopped()) return;
-  a.in.host().SetPrintFont(name);
+  a.in.host().textField().SetPrintFont(name);
 }
 
 void timerOff(CommandArgs& a) {
-  a.in.host().SetMasterTimerMode(kTimerOff);
+  a.in.host().timers().SetMasterTimerMode(kTimerOff);
 }
 
 void timerOn(CommandArgs& a) {
-  a.in.host().SetMasterTimerMode(kTimerRepeating);
+  a.in.host().timers().SetMasterTimerMode(kTimerRepeating);
 }
 
 void timerPeriod(CommandArgs& a) {
   const double ticks = a.number(0);
   if (a.stopped()) return;
-  a.in.host().SetMasterTimerPeriod(ticks);
+  a.in.host().timers().SetMasterTimerPeriod(ticks);
 }
 
 void timerStop(CommandArgs& a) {
-  a.in.host().SetMasterTimerMode(kTimerOff);
-  a.in.host().SetTimerScript(0);
+  a.in.host().timers().SetMasterTimerMode(kTimerOff);
+  a.in.host().timers().SetTimerScript(0);
 }
 
 void beep(CommandArgs& a) {
-  a.in.host().Beep();
+  a.in.host().desktop().Beep();
 }
 
 void timerScript(CommandArgs& a) {
   const double ticks = a.number(0);
   if (a.stopped()) return;
-  ScriptHost& host = a.in.host();
-  host.SetTimerScript(a.raw(1));
-  host.SetTimerLoc(a.location);
+  ScriptTimers& timers = a.in.host().timers();
+  timers.SetTimerScript(a.raw(1));
+  timers.SetTimerLoc(a.location);
   // Off, new period, on again: a running timer restarts its count.
-  host.SetMasterTimerMode(kTimerOff);
-  host.SetMasterTimerPeriod(ticks);
-  host.SetMasterTimerMode(kTimerRepeating);
+  timers.SetMasterTimerMode(kTimerOff);
+  timers.SetMasterTimerPeriod(ticks);
+  timers.SetMasterTimerMode(kTimerRepeating);
 }
 
 }  // namespace qm::commands

@@ -48,33 +48,33 @@ class MovieArgs final : public MovieCommandContext {
     a_.ReportError(message, markExit);
   }
   void ClearRunning() override { a_.in.Running = false; }
-  QString ResourcesFolder() const override { return a_.in.host().ResourcesFolder(); }
+  QString ResourcesFolder() const override { return a_.in.host().gameFiles().ResourcesFolder(); }
   QString SpecialGetFolderItem(const std::string& path) const override {
-    return a_.in.host().SpecialGetFolderItem(path);
+    return a_.in.host().gameFiles().SpecialGetFolderItem(path);
   }
-  bool MayUseFile(const QString& path) override { return a_.in.host().MayUseFile(path); }
+  bool MayUseFile(const QString& path) override { return a_.in.host().gameFiles().MayUseFile(path); }
 
  private:
   CommandArgs& a_;
 };
 
 void onSprites(CommandArgs& a, SpriteCommandFunction& command) {
-  if (SpriteCommandTarget* target = a.in.host().SpriteTarget()) command(a, *target);
+  if (SpriteCommandTarget* target = a.in.host().subsystems().SpriteTarget()) command(a, *target);
 }
 
 void onDrawing(CommandArgs& a, DrawCommandFunction& command) {
-  if (DrawCommandTarget* target = a.in.host().DrawTarget()) command(a, a.graphics, *target);
+  if (DrawCommandTarget* target = a.in.host().subsystems().DrawTarget()) command(a, a.graphics, *target);
 }
 
 void onMovie(CommandArgs& a, MovieCommandFunction& command) {
-  if (MoviePlayer* movie = a.in.host().Movie()) {
+  if (MoviePlayer* movie = a.in.host().subsystems().Movie()) {
     MovieArgs params(a);
     command(params, *movie, AutomationLogSink());
   }
 }
 
 void onNetwork(CommandArgs& a, NetScript::SocketCommandFunction& command) {
-  if (GameNetwork* network = a.in.host().Network()) command(a, *network);
+  if (GameNetwork* network = a.in.host().subsystems().Network()) command(a, *network);
 }
 
 }  // namespace
@@ -219,14 +219,14 @@ void spriteSetTint(CommandArgs& a) {
 bool Interpreter::SubsystemNumFn0(uint32_t id, double& out) {
   switch (static_cast<NumFn0>(id)) {
     case NumFn0::AnySoundPlaying: {
-      GameSounds* sounds = host_.SoundPlayer();
+      GameSounds* sounds = host_.subsystems().SoundPlayer();
       out = sounds ? double(sounds->IsAnySoundPlaying()) : 0;
       return true;
     }
-    case NumFn0::LastSocketID: out = double(host_.LastSocketID()); return true;
-    case NumFn0::LastSocketError: out = double(host_.LastSocketError()); return true;
+    case NumFn0::LastSocketID: out = double(host_.socketEvents().LastSocketID()); return true;
+    case NumFn0::LastSocketError: out = double(host_.socketEvents().LastSocketError()); return true;
     case NumFn0::URLError: {
-      const int64_t* slot = host_.UrlErrorSlot();
+      const int64_t* slot = host_.socketEvents().UrlErrorSlot();
       out = slot ? double(*slot) : 0;
       return true;
     }
@@ -236,7 +236,7 @@ bool Interpreter::SubsystemNumFn0(uint32_t id, double& out) {
 
 bool Interpreter::SubsystemNumFn(uint32_t id, uint32_t argument, double& out) {
   if (IsSpriteNumberFunction(id)) {
-    const SpriteCommandTarget* target = host_.SpriteTarget();
+    const SpriteCommandTarget* target = host_.subsystems().SpriteTarget();
     if (!target) {
       out = 0;
       return true;
@@ -250,14 +250,14 @@ bool Interpreter::SubsystemNumFn(uint32_t id, uint32_t argument, double& out) {
       const std::string name = NewProcessString(argument);
       out = 0;
       if (!Running) return true;
-      GameSounds* sounds = host_.SoundPlayer();
+      GameSounds* sounds = host_.subsystems().SoundPlayer();
       // A name that matches no sound asks about none, that is about every sound.
       out = sounds && sounds->IsSoundPlaying(sounds->GetSound(name)) ? 1 : 0;
       return true;
     }
     case NumFn::SocketConnected:
     case NumFn::SocketExists: {
-      GameNetwork* network = host_.Network();
+      GameNetwork* network = host_.subsystems().Network();
       out = 0;
       if (!network) return true;
       ListParams params(*this, Arguments(argument));
@@ -271,8 +271,8 @@ bool Interpreter::SubsystemNumFn(uint32_t id, uint32_t argument, double& out) {
 
 bool Interpreter::SubsystemStrFn0(uint32_t id, std::string& out) {
   switch (static_cast<StrFn0>(id)) {
-    case StrFn0::LastSocketCommand: out = host_.LastSocketCommand(); return true;
-    case StrFn0::LastSocketData: out = host_.LastSocketData(); return true;
+    case StrFn0::LastSocketCommand: out = host_.socketEvents().LastSocketCommand(); return true;
+    case StrFn0::LastSocketData: out = host_.socketEvents().LastSocketData(); return true;
     default: return false;
   }
 }
@@ -281,7 +281,7 @@ bool Interpreter::SubsystemStrFn(uint32_t id, uint32_t argument, std::string& ou
   switch (static_cast<StrFn>(id)) {
     case StrFn::ListenSocket:
     case StrFn::OpenSocketGroup: {
-      GameNetwork* network = host_.Network();
+      GameNetwork* network = host_.subsystems().Network();
       out.clear();
       if (!network) return true;
       ListParams params(*this, Arguments(argument));
@@ -292,8 +292,8 @@ bool Interpreter::SubsystemStrFn(uint32_t id, uint32_t argument, std::string& ou
     case StrFn::FetchURL: {
       ListParams params(*this, Arguments(argument));
       int64_t ignored = 0;
-      int64_t* slot = host_.UrlErrorSlot();
-      out = NetScript::FetchURL(params, slot ? *slot : ignored, host_.Network());
+      int64_t* slot = host_.socketEvents().UrlErrorSlot();
+      out = NetScript::FetchURL(params, slot ? *slot : ignored, host_.subsystems().Network());
       return true;
     }
     default: return false;

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "dialogs/DialogTools.h"
+#include "script/FunctionTable.h"
 #include "interpreter/functions/FunctionLibrary.h"
 #include "interpreter/functions/PlatformQueries.h"
 #include "interpreter/functions/TextOps.h"
@@ -17,7 +17,7 @@ namespace qm::functions {
 
 namespace {
 
-using HeldKey = ScriptHost::HeldKey;
+using HeldKey = InputState::HeldKey;
 
 double flag(bool b) {
   return b ? 1 : 0;
@@ -67,9 +67,8 @@ double askChoice(Interpreter& in, Args& a) {
   const std::vector<std::string> list = choices;
   int64_t chosen = 0;
   const bool ok = PlatformQueries::CanShowPrompts() &&
-                  DialogTools::Prompt(question, "Question", list, chosen, defaultIndex,
-                                      in.host().PromptParent());
-  in.host().SetPromptCancelled(!ok);
+                  in.host().desktop().PromptChoice(question, list, chosen, defaultIndex);
+  in.host().desktop().SetPromptCancelled(!ok);
   return ok ? static_cast<double>(chosen) : 0;
 }
 
@@ -98,31 +97,31 @@ double inStr(Args& a) {
 double NumberFunction0(Interpreter& in, uint32_t id) {
   ScriptHost& host = in.host();
   switch (static_cast<NumFn0>(id)) {
-    case NumFn0::ShiftDown: return flag(host.KeyIsDown(HeldKey::Shift));
+    case NumFn0::ShiftDown: return flag(host.inputState().KeyIsDown(HeldKey::Shift));
     case NumFn0::Ticks: return static_cast<double>(PlatformQueries::Ticks());
-    case NumFn0::MouseX: return mouseCoordinate(in, host.MouseX());
-    case NumFn0::MouseY: return mouseCoordinate(in, host.MouseY());
-    case NumFn0::MouseDown: return flag(host.MouseButtonDown());
-    case NumFn0::WindowTop: return static_cast<double>(host.WindowTop());
-    case NumFn0::WindowLeft: return static_cast<double>(host.WindowLeft());
-    case NumFn0::WindowWidth: return static_cast<double>(host.WindowWidth());
-    case NumFn0::WindowHeight: return static_cast<double>(host.WindowHeight());
+    case NumFn0::MouseX: return mouseCoordinate(in, host.inputState().MouseX());
+    case NumFn0::MouseY: return mouseCoordinate(in, host.inputState().MouseY());
+    case NumFn0::MouseDown: return flag(host.inputState().MouseButtonDown());
+    case NumFn0::WindowTop: return static_cast<double>(host.frame().WindowTop());
+    case NumFn0::WindowLeft: return static_cast<double>(host.frame().WindowLeft());
+    case NumFn0::WindowWidth: return static_cast<double>(host.frame().WindowWidth());
+    case NumFn0::WindowHeight: return static_cast<double>(host.frame().WindowHeight());
     case NumFn0::ScreenCount: return static_cast<double>(PlatformQueries::ScreenCount());
-    case NumFn0::CurrentCard: return static_cast<double>(host.CurrentCard());
-    case NumFn0::OptionDown: return flag(host.KeyIsDown(HeldKey::Option));
-    case NumFn0::CommandDown: return flag(host.KeyIsDown(HeldKey::Command));
-    case NumFn0::ControlDown: return flag(host.KeyIsDown(HeldKey::Control));
-    case NumFn0::PreviousCard: return static_cast<double>(host.PreviousCard());
-    case NumFn0::PromptCancelled: return flag(host.LastPromptCancelled());
-    case NumFn0::ClickNumber: return static_cast<double>(host.ClickNumber());
+    case NumFn0::CurrentCard: return static_cast<double>(host.cards().CurrentCard());
+    case NumFn0::OptionDown: return flag(host.inputState().KeyIsDown(HeldKey::Option));
+    case NumFn0::CommandDown: return flag(host.inputState().KeyIsDown(HeldKey::Command));
+    case NumFn0::ControlDown: return flag(host.inputState().KeyIsDown(HeldKey::Control));
+    case NumFn0::PreviousCard: return static_cast<double>(host.cards().PreviousCard());
+    case NumFn0::PromptCancelled: return flag(host.desktop().LastPromptCancelled());
+    case NumFn0::ClickNumber: return static_cast<double>(host.inputState().ClickNumber());
     case NumFn0::Pi: return std::numbers::pi;
     case NumFn0::FontCount: return static_cast<double>(PlatformQueries::FontCount());
-    case NumFn0::SpaceDown: return flag(host.KeyIsDown(HeldKey::Space));
-    case NumFn0::UpArrowDown: return flag(host.KeyIsDown(HeldKey::Up));
-    case NumFn0::DownArrowDown: return flag(host.KeyIsDown(HeldKey::Down));
-    case NumFn0::LeftArrowDown: return flag(host.KeyIsDown(HeldKey::Left));
-    case NumFn0::RightArrowDown: return flag(host.KeyIsDown(HeldKey::Right));
-    case NumFn0::TabDown: return flag(host.KeyIsDown(HeldKey::Tab));
+    case NumFn0::SpaceDown: return flag(host.inputState().KeyIsDown(HeldKey::Space));
+    case NumFn0::UpArrowDown: return flag(host.inputState().KeyIsDown(HeldKey::Up));
+    case NumFn0::DownArrowDown: return flag(host.inputState().KeyIsDown(HeldKey::Down));
+    case NumFn0::LeftArrowDown: return flag(host.inputState().KeyIsDown(HeldKey::Left));
+    case NumFn0::RightArrowDown: return flag(host.inputState().KeyIsDown(HeldKey::Right));
+    case NumFn0::TabDown: return flag(host.inputState().KeyIsDown(HeldKey::Tab));
     default: return 0;
   }
 }
@@ -218,8 +217,8 @@ bool AskPrompt(Interpreter& in, Args& a, std::string& answer) {
   if (limit < 0) limit = 0;  // no limit rather than a one-character field
   const bool ok =
       PlatformQueries::CanShowPrompts() &&
-      DialogTools::Prompt(question, std::string(), limit, answer, false, in.host().PromptParent());
-  in.host().SetPromptCancelled(!ok);
+      in.host().desktop().PromptText(question, limit, answer);
+  in.host().desktop().SetPromptCancelled(!ok);
   return ok;
 }
 

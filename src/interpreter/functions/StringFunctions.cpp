@@ -71,23 +71,23 @@ std::string joinArray(Interpreter& in, Args& a) {
 std::string TextFunction0(Interpreter& in, uint32_t id) {
   ScriptHost& host = in.host();
   switch (static_cast<StrFn0>(id)) {
-    case StrFn0::WindowTitle: return host.WindowTitle();
+    case StrFn0::WindowTitle: return host.frame().WindowTitle();
     case StrFn0::LongDate: return PlatformQueries::DateText(true);
     case StrFn0::ShortDate: return PlatformQueries::DateText(false);
     case StrFn0::LongTime: return PlatformQueries::TimeText(true);
     case StrFn0::ShortTime: return PlatformQueries::TimeText(false);
     case StrFn0::SystemFolder: return PlatformQueries::SystemFolder();
     case StrFn0::PreferencesFolder:
-      return host.GameFolderText(ScriptHost::GameFolderKind::Preferences);
+      return host.gameFiles().GameFolderText(GameFiles::GameFolderKind::Preferences);
     case StrFn0::UpArrowChar: return std::string(1, char(30));
     case StrFn0::DownArrowChar: return std::string(1, char(31));
     case StrFn0::LeftArrowChar: return std::string(1, char(28));
     case StrFn0::RightArrowChar: return std::string(1, char(29));
     case StrFn0::EscapeChar: return std::string(1, char(27));
-    case StrFn0::LastKeyDown: return host.LastKeyDown();
-    case StrFn0::LastInput: return host.LastInput();
-    case StrFn0::TemporaryFolder: return host.GameFolderText(ScriptHost::GameFolderKind::Temporary);
-    case StrFn0::LastKeyUp: return host.LastKeyUp();
+    case StrFn0::LastKeyDown: return host.inputState().LastKeyDown();
+    case StrFn0::LastInput: return host.textField().LastInput();
+    case StrFn0::TemporaryFolder: return host.gameFiles().GameFolderText(GameFiles::GameFolderKind::Temporary);
+    case StrFn0::LastKeyUp: return host.inputState().LastKeyUp();
     default: return {};
   }
 }
