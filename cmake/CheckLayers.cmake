@@ -25,19 +25,14 @@ set(QM_NO_WIDGETS_FOLDERS support script data interpreter)
 # file>included header: upward includes not yet cut. The dialog tools (in the shell) are used by
 # lower layers; they move to platform once prompts are built behind the dialog seam.
 set(QM_KNOWN_UPWARD
-  "net/SocketListener.cpp>data/GameGlobals.h"
   "platform/EventEdge.cpp>dialogs/DialogTools.h"
   "platform/QtDialogs.cpp>dialogs/Prompter.h"
   "platform/ScriptedDialogs.cpp>dialogs/Prompter.h"
   "media/MediaReports.cpp>dialogs/DialogTools.h"
   "interpreter/ScriptHost.cpp>dialogs/DialogTools.h"
   "sprites/PictureEffects.cpp>dialogs/DialogTools.h")
-# Interpreter files that still pass the paint scripts' QPainter along.
-set(QM_KNOWN_PAINTER
-  "interpreter/CommandHandlers.h"
-  "interpreter/Interpreter.cpp"
-  "interpreter/Interpreter.h"
-  "interpreter/Methods.cpp")
+# Interpreter files that still name the painter (none: paint scripts' surface is opaque there).
+set(QM_KNOWN_PAINTER)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckLayers: SOURCE_DIR is not set")

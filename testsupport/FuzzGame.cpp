@@ -394,9 +394,10 @@ RecipeRun runRecipeGame(std::string_view recipe, const QString& folder, uint64_t
   ScriptHost parts = ScriptHost::Of(host);
   Interpreter in(game->globals, parts);
   in.SetStepBudget(steps);
-  QImage surface(64, 48, QImage::Format_ARGB32_Premultiplied);
-  surface.fill(0);
-  QPainter painter(&surface);
+  QImage picture(64, 48, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(0);
+  QPainter painter(&picture);
+  PaintSurface surface{&painter};
   static const std::string kLocation = "Card 1, Paint Event";
   // Waiting runs an event loop that only the quit request ends early: the time limit makes one.
   ResetQuitRequest();
@@ -414,7 +415,7 @@ RecipeRun runRecipeGame(std::string_view recipe, const QString& folder, uint64_t
       in.StopFOR = false;
       in.DeathLoc.clear();
       ++outcome.scriptsRun;
-      in.ExecuteScript(s, kLocation, &painter);
+      in.ExecuteScript(s, kLocation, &surface);
     }
   } catch (const EndException&) {
     outcome.ended = true;

@@ -18,14 +18,14 @@ namespace qm {
 class CommandArgs final : public CommandParams {
  public:
   using List = Interpreter::List;
-  CommandArgs(Interpreter& in, List list, const std::string& location, QPainter* graphics,
+  CommandArgs(Interpreter& in, List list, const std::string& location, PaintSurface* graphics,
               ScriptResult& result)
       : in(in), list(list), location(location), graphics(graphics), result_(result) {}
 
   Interpreter& in;
   const List list;
   const std::string& location;
-  QPainter* const graphics;
+  PaintSurface* const graphics;
 
   size_t Count() const override { return list.size(); }
   double Number(size_t k) override { return in.NewMath(Interpreter::At(list, k)); }

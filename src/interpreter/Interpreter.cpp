@@ -163,7 +163,7 @@ void Interpreter::decodeTables() {
 }
 
 ScriptResult Interpreter::ExecuteScript(uint32_t scriptIndex, const std::string& location,
-                                        QPainter* graphics) {
+                                        PaintSurface* graphics) {
   // Restores the caller's location on every way out, the quit request included.
   struct LocationScope {
     const std::string*& current;
@@ -188,7 +188,7 @@ ScriptResult Interpreter::ExecuteScript(uint32_t scriptIndex, const std::string&
   return result;
 }
 
-void Interpreter::runBlock(uint32_t scriptIndex, const std::string& location, QPainter* graphics,
+void Interpreter::runBlock(uint32_t scriptIndex, const std::string& location, PaintSurface* graphics,
                            ScriptResult& result) {
   NestingGuard guard(*this);
   runCommands(fastAt(scripts_, scriptIndex), location, graphics, result);
@@ -209,7 +209,7 @@ Completion Interpreter::flagsBeforeCommand(const std::string& location) {
 }
 
 Completion Interpreter::runCommands(std::span<const CommandRec> commands,
-                                    const std::string& location, QPainter* graphics,
+                                    const std::string& location, PaintSurface* graphics,
                                     ScriptResult& result) {
   for (const CommandRec& command : commands) {
     if (anyFlagUp()) [[unlikely]] {
@@ -263,7 +263,7 @@ bool numbersCompare(uint32_t op, double a, double b) {
 
 }  // namespace
 
-Completion Interpreter::RunIf(List list, const std::string& location, QPainter* graphics,
+Completion Interpreter::RunIf(List list, const std::string& location, PaintSurface* graphics,
                               ScriptResult& result) {
   const uint32_t op = At(list, 1);
   const uint32_t kind = At(list, 3);
@@ -310,13 +310,13 @@ void Interpreter::ReturnFromScript(List list, const std::string& location, Scrip
 }
 
 Completion Interpreter::runHandler(const CommandRec& command, const std::string& location,
-                                   QPainter* graphics, ScriptResult& result) {
+                                   PaintSurface* graphics, ScriptResult& result) {
   CommandArgs args(*this, command.list, location, graphics, result);
   command.handler(args);
   return args.completion();
 }
 
-void Interpreter::callMethodCommand(uint16_t code, List list, QPainter* graphics) {
+void Interpreter::callMethodCommand(uint16_t code, List list, PaintSurface* graphics) {
   // Codes without a command give a negative index, which no table has.
   const int64_t index = int64_t(code) - kFirstMethodCode;
   RunNew(fastRef(g_.Methods, static_cast<uint64_t>(index)), list, graphics);

@@ -14,9 +14,9 @@
 #include "support/Errors.h"
 #include "support/ThrottledYield.h"
 
-class QPainter;
-
 namespace qm {
+
+struct PaintSurface;
 
 class CommandArgs;
 
@@ -85,7 +85,7 @@ class Interpreter {
   // with " (ExecuteScript)"; EndException passes through. graphics is the paint context of paint
   // scripts, nullptr otherwise; it is handed on to nested blocks, methods and draw commands.
   // The location must outlive the call (it is referenced, not copied).
-  ScriptResult ExecuteScript(uint32_t scriptIndex, const std::string& location, QPainter* graphics);
+  ScriptResult ExecuteScript(uint32_t scriptIndex, const std::string& location, PaintSurface* graphics);
 
   // ---- Operands ----
   double NewMath(uint32_t p);
@@ -103,7 +103,7 @@ class Interpreter {
   // ---- Methods ----
   // Arguments are parameter indexes evaluated in the caller's context, bound one at a time to
   // the formal parameters (global variables). An empty list binds nothing.
-  void RunNew(const QMMethod& method, List arguments, QPainter* graphics);
+  void RunNew(const QMMethod& method, List arguments, PaintSurface* graphics);
   double RunNumber(const QMMethod& method, List arguments);
   std::string RunString(const QMMethod& method, List arguments);
 
@@ -125,7 +125,7 @@ class Interpreter {
 
   // IF: compares two numbers, or two texts for equality, and runs the THEN or the ELSE block
   // into result; Return when a value came back from it.
-  Completion RunIf(List list, const std::string& location, QPainter* graphics,
+  Completion RunIf(List list, const std::string& location, PaintSurface* graphics,
                    ScriptResult& result);
 
   // RETURN: sets the exit marker to location, and result to the value when exactly one is
@@ -139,7 +139,7 @@ class Interpreter {
   // every level stops as it would after the block's own report.
   // The block writes into the result of the command that runs it (none when a command starts:
   // a value ends the run that holds it).
-  void runBlock(uint32_t scriptIndex, const std::string& location, QPainter* graphics,
+  void runBlock(uint32_t scriptIndex, const std::string& location, PaintSurface* graphics,
                 ScriptResult& result);
   // The kind code (ParamType) and value (ParamValue) of operand p.
   uint8_t operandKind(uint32_t p) const { return operand(p).kind; }
@@ -224,16 +224,16 @@ class Interpreter {
   const OperandRec& operand(uint32_t p) const { return fastAt(operands_, p); }
   // Runs the commands and says how the run ended; a value to pass up is left in result.
   Completion runCommands(std::span<const CommandRec> commands, const std::string& location,
-                         QPainter* graphics, ScriptResult& result);
+                         PaintSurface* graphics, ScriptResult& result);
   // A command of the command list run through its handler.
-  Completion runHandler(const CommandRec& command, const std::string& location, QPainter* graphics,
+  Completion runHandler(const CommandRec& command, const std::string& location, PaintSurface* graphics,
                         ScriptResult& result);
   // Whether any shared flag is up; they are not per run: a yield or a dialog inside a command
   // may run other scripts that stop the game or set them.
   bool anyFlagUp() const { return StopFOR || !Running || !DeathLoc.empty(); }
   // What the flags say before the next command of a run of location (see the .cpp).
   Completion flagsBeforeCommand(const std::string& location);
-  void callMethodCommand(uint16_t code, List list, QPainter* graphics);
+  void callMethodCommand(uint16_t code, List list, PaintSurface* graphics);
   void watchCommand(const std::string& location, uint16_t code);
   void traceCommand(const std::string& location, uint16_t code);
   void reportFailure(const std::string& location, const char* kind, const char* suffix);
@@ -244,7 +244,7 @@ class Interpreter {
   double numArrayElement(uint32_t v, uint32_t elementParam);
   std::string strArrayElement(uint32_t v, uint32_t elementParam);
   void bindArguments(const QMMethod& method, List arguments);
-  ScriptResult runMethodBody(const QMMethod& method, List arguments, QPainter* graphics);
+  ScriptResult runMethodBody(const QMMethod& method, List arguments, PaintSurface* graphics);
 
   GameGlobals& g_;
   ScriptHost& host_;

@@ -36,7 +36,7 @@ void Interpreter::bindArguments(const QMMethod& method, List arguments) {
 }
 
 ScriptResult Interpreter::runMethodBody(const QMMethod& method, List arguments,
-                                        QPainter* graphics) {
+                                        PaintSurface* graphics) {
   bindArguments(method, arguments);
   ScriptResult r = ExecuteScript(method.compiledScript, method.NameMethod, graphics);
   // A RETURN inside the method ends only the method.
@@ -44,7 +44,7 @@ ScriptResult Interpreter::runMethodBody(const QMMethod& method, List arguments,
   return r;
 }
 
-void Interpreter::RunNew(const QMMethod& method, List arguments, QPainter* graphics) {
+void Interpreter::RunNew(const QMMethod& method, List arguments, PaintSurface* graphics) {
   guarded<int>(*this, " (QMMethod.Run)", [&] {
     runMethodBody(method, arguments, graphics);
     return 0;

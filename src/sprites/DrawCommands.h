@@ -71,6 +71,12 @@ struct DrawCommandTarget {
 // image file.". A code that is not a draw command does nothing.
 // One function per draw command, named as the command. Without a drawing context (outside a
 // paint script) the drawing ones fail with NilObjectException once their parameters are read.
+// What a paint script draws on. The interpreter carries it through its runs and method calls
+// without looking inside; only the draw commands use its painter.
+struct PaintSurface {
+  QPainter* painter = nullptr;
+};
+
 using DrawCommandFunction = void(CommandParams& params, QPainter* g, DrawCommandTarget& target);
 DrawCommandFunction DrawOvalCmd, SetColorCmd, SetPenSizeCmd, FillOvalCmd, DrawRectCmd, FillRectCmd,
     DrawLineCmd, DrawTextCmd, DrawRoundRectCmd, FillRoundRectCmd, RepaintCmd, SetPixelCmd,

@@ -126,10 +126,11 @@ void GameWindow::DrawPicture(QPainter& g) {
                   darkenPic);
   }
 
+  PaintSurface surface{&g};
   const uint32_t cardPaint = c.CompiledScripts[CardPaint];
   if (mayCallPaintEvent && cardPaint != 0) {
     const std::string location = cardLocation(card, CardPaint);
-    interpreter_->ExecuteScript(cardPaint, location, &g);
+    interpreter_->ExecuteScript(cardPaint, location, &surface);
     if (!Running()) return;
   }
 
@@ -139,7 +140,7 @@ void GameWindow::DrawPicture(QPainter& g) {
   const uint32_t gamePaint = globals().CompiledGlobalScripts.at(GlobalPaint);
   if (mayCallPaintEvent && gamePaint != 0) {
     const std::string location = globalSlotLocation(GlobalPaint);
-    interpreter_->ExecuteScript(gamePaint, location, &g);
+    interpreter_->ExecuteScript(gamePaint, location, &surface);
   }
 }
 

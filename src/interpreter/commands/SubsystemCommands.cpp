@@ -63,7 +63,7 @@ void onSprites(CommandArgs& a, SpriteCommandFunction& command) {
 }
 
 void onDrawing(CommandArgs& a, DrawCommandFunction& command) {
-  if (DrawCommandTarget* target = a.in.host().subsystems().DrawTarget()) command(a, a.graphics, *target);
+  if (DrawCommandTarget* target = a.in.host().subsystems().DrawTarget()) command(a, a.graphics ? a.graphics->painter : nullptr, *target);
 }
 
 void onMovie(CommandArgs& a, MovieCommandFunction& command) {
