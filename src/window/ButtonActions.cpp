@@ -10,6 +10,7 @@
 #include "support/Errors.h"
 #include "window/GameButton.h"
 #include "window/GameWindow.h"
+#include "window/WindowZoom.h"
 
 namespace qm {
 
@@ -22,7 +23,7 @@ GameButton::GameButton(int index, QWidget* parent) : QPushButton(parent), index_
   // the game's, so a button never takes the focus, not even by Tab.
   setFocusPolicy(Qt::NoFocus);
   connect(this, &QPushButton::clicked, this, [this] {
-    auto* w = qobject_cast<GameWindow*>(window());
+    GameWindow* w = OwningGameWindow(*this);
     if (!w) return;
     const int k = index_;
     AtEventEdge(kButtonPlace, [w, k] { w->GameButton_Action(k); });

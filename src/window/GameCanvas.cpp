@@ -6,6 +6,7 @@
 
 #include "platform/EventEdge.h"
 #include "window/GameWindow.h"
+#include "window/WindowZoom.h"
 
 namespace qm {
 
@@ -27,7 +28,7 @@ void GameCanvas::paintEvent(QPaintEvent* /*event*/) {
 }
 
 GameWindow* GameCanvas::game() const {
-  auto* w = qobject_cast<GameWindow*>(window());
+  GameWindow* w = OwningGameWindow(*this);
   return w && w->hasInterpreter() ? w : nullptr;
 }
 
@@ -37,7 +38,7 @@ void GameCanvas::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  const QPoint p = event->position().toPoint();
+  const QPoint p = ContentPixel(event->position());
   if (deferring()) {
     deferred_.push_back({DeferredMouse::Kind::Press, p, event->buttons()});
     event->accept();
@@ -49,7 +50,7 @@ void GameCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void GameCanvas::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
+  const QPoint p = ContentPixel(event->position());
   if (deferring())
     deferred_.push_back({DeferredMouse::Kind::Move, p, event->buttons()});
   else
@@ -60,7 +61,7 @@ void GameCanvas::mouseMoveEvent(QMouseEvent* event) {
 void GameCanvas::mouseReleaseEvent(QMouseEvent* event) {
   // The release of the last button held ends the press.
   if (event->buttons() == Qt::NoButton) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = ContentPixel(event->position());
     if (deferring())
       deferred_.push_back({DeferredMouse::Kind::Release, p, Qt::NoButton});
     else

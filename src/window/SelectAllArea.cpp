@@ -12,6 +12,7 @@
 
 #include "platform/EventEdge.h"
 #include "window/GameWindow.h"
+#include "window/WindowZoom.h"
 
 namespace qm {
 
@@ -57,7 +58,7 @@ SelectAllArea::SelectAllArea(QWidget* parent) : QTextEdit(parent) {
 }
 
 GameWindow* SelectAllArea::game() const {
-  auto* w = qobject_cast<GameWindow*>(window());
+  GameWindow* w = OwningGameWindow(*this);
   return w && w->hasInterpreter() ? w : nullptr;
 }
 

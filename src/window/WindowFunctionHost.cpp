@@ -10,6 +10,7 @@
 
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
+#include "window/WindowZoom.h"
 
 namespace qm {
 
@@ -86,11 +87,11 @@ int64_t GameWindow::WindowHeight() const {
 }
 
 int64_t GameWindow::MouseX() const {
-  return canvas_->mapFromGlobal(QCursor::pos()).x();
+  return ContentFromGlobal(*canvas_, QCursor::pos()).x();
 }
 
 int64_t GameWindow::MouseY() const {
-  return canvas_->mapFromGlobal(QCursor::pos()).y();
+  return ContentFromGlobal(*canvas_, QCursor::pos()).y();
 }
 
 bool GameWindow::MouseButtonDown() const {
