@@ -15,6 +15,7 @@ QString UsageText() {
       "Usage: quillmark-player [GAME_DIR] [--headless] [--replay FILE] [--log FILE]\n"
       "                        [--timeout SECONDS] [--trace] [--allow-files PATH]...\n"
       "                        [--allow-net] [--trust] [--choose] [--record FILE]\n"
+      "                        [--zoom N|fit] [--smooth|--crisp] [--fullscreen|--windowed]\n"
       "       quillmark-player --watch SOURCE [options]\n"
       "Plays the Quillmark game in GAME_DIR (a folder or its quillmark.dat; default: the\n"
       "Resources folder beside the folder that holds the player, or the game chooser\n"
@@ -31,6 +32,11 @@ QString UsageText() {
       "  --trust            let the game use every file and the network\n"
       "  --choose           without GAME_DIR, show the game chooser even where a game\n"
       "                     is bundled\n"
+      "  --zoom N|fit       show the game N times its size (whole N), or as large as fits\n"
+      "                     the screen; kept for the game (default: fit, or as last time)\n"
+      "  --smooth, --crisp  scale pictures smoothly, or with crisp square pixels (default)\n"
+      "  --fullscreen       the game centred on a black screen, as large as fits\n"
+      "  --windowed         the game in its window (after a full-screen game last time)\n"
       "  --watch SOURCE     compile SOURCE (the game language) and play it; compile and\n"
       "                     restart the game on the same card whenever a file of it is saved\n"
       "  --help             show this help and exit\n"
@@ -91,6 +97,22 @@ ParsedOptions ParseOptions(const QStringList& args) {
     } else if (arg == "--allow-net" || arg == "--trust") {
       if (!noValue()) return fail(arg + " takes no value");
       (arg == "--trust" ? o.trust : o.allowNet) = true;
+    } else if (arg == "--smooth" || arg == "--crisp") {
+      if (!noValue()) return fail(arg + " takes no value");
+      o.smooth = arg == "--smooth";
+    } else if (arg == "--fullscreen" || arg == "--windowed") {
+      if (!noValue()) return fail(arg + " takes no value");
+      o.fullScreen = arg == "--fullscreen";
+    } else if (arg == "--zoom") {
+      QString text;
+      if (!takeValue(text)) return fail("--zoom needs a whole factor (1, 2, 3, ...) or fit");
+      bool ok = false;
+      const int factor = text == "fit" ? 0 : text.toInt(&ok);
+      if (text != "fit" && (!ok || factor < 1 || factor > Options::kMaxZoom))
+        return fail(QString("--zoom needs a whole factor from 1 to %1 or fit, not \"%2\"")
+                        .arg(Options::kMaxZoom)
+                        .arg(text));
+      o.zoom = factor;
     } else if (arg == "--allow-files") {
       QString path;
       if (!takeValue(path)) return fail("--allow-files needs a file or folder");

@@ -2,7 +2,7 @@
 // The command line:
 //   quillmark-player [GAME_DIR] [--headless] [--replay FILE] [--log FILE] [--timeout SECONDS]
 //                    [--trace] [--allow-files PATH]... [--allow-net] [--trust] [--choose]
-//                    [--record FILE]
+//                    [--record FILE] [--zoom N|fit] [--smooth|--crisp] [--fullscreen|--windowed]
 // plus --help and --version. Without GAME_DIR the game is the one in the Resources folder
 // beside the folder that holds the executable.
 #include <QString>
@@ -28,6 +28,12 @@ struct Options {
   QStringList allowFiles;
   bool allowNet = false;
   bool trust = false;
+  // The view: each unset one as the person chose it last for this game (interactive runs), else
+  // 1x (automation runs: --zoom 0 is "fit"), crisp, in a window.
+  static constexpr int kMaxZoom = 8;
+  std::optional<int> zoom;
+  std::optional<bool> smooth;
+  std::optional<bool> fullScreen;
 
   // Dialogs are answered without a person in headless and replay runs.
   bool nonInteractive() const { return headless || !replayFile.isEmpty(); }

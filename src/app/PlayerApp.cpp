@@ -101,7 +101,9 @@ void PlayerApp::startUp() {
   if (started_) started_(folder_, window_->globals().thegamename);
   // The loaded game does not count against its scripts' budget.
   memory::StartBudget(memory::DefaultBudget());
+  if (view_) view_(*window_, folder_, false);
   window_->RunGame();
+  if (view_) view_(*window_, folder_, true);
 
   if (replayRequested_) {
     if (!dialogs_) {

@@ -49,6 +49,10 @@ class PlayerApp {
   // Called once the game is loaded, as it starts (the recent games of the game chooser).
   using StartedHook = std::function<void(const QString& folder, const std::string& name)>;
   void SetStartedHook(StartedHook hook) { started_ = std::move(hook); }
+  // Called twice as the game starts: before RunGame shows the window (shown false: the zoom, so
+  // that start-up places the window at its size) and right after (shown true: full screen).
+  using ViewHook = std::function<void(GameWindow& window, const QString& folder, bool shown)>;
+  void SetViewHook(ViewHook hook) { view_ = std::move(hook); }
 
  private:
   void startUp();
@@ -61,6 +65,7 @@ class PlayerApp {
   bool trace_ = false;
   Confinement::Grants grants_;
   StartedHook started_;
+  ViewHook view_;
   std::unique_ptr<GameWindow> window_;
   std::unique_ptr<ReplayDriver> driver_;
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QUrl>
 #include <algorithm>
 
 namespace qm {
@@ -21,7 +22,32 @@ QString normalFolder(const QString& folder) {
   return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
 }
 
+// The view's key: the folder, in one key (QSettings reads slashes as groups).
+QString viewKey(const QString& folder) {
+  return "view/" + QString::fromLatin1(QUrl::toPercentEncoding(normalFolder(folder)));
+}
+
 }  // namespace
+
+std::optional<ZoomChoice> RecentGames::View(const QString& folder) {
+  // "FACTOR crisp|smooth window|fullscreen"; FACTOR 0 is "as large as fits".
+  const QStringList words = store().value(viewKey(folder)).toString().split(' ');
+  if (words.size() != 3) return std::nullopt;
+  bool ok = false;
+  ZoomChoice c;
+  c.factor = words[0].toInt(&ok);
+  if (!ok || c.factor < 0 || c.factor > WindowZoom::kMaxFactor) return std::nullopt;
+  c.smooth = words[1] == "smooth";
+  c.fullScreen = words[2] == "fullscreen";
+  return c;
+}
+
+void RecentGames::SetView(const QString& folder, const ZoomChoice& choice) {
+  store().setValue(viewKey(folder), QString("%1 %2 %3")
+                                        .arg(choice.factor)
+                                        .arg(choice.smooth ? "smooth" : "crisp")
+                                        .arg(choice.fullScreen ? "fullscreen" : "window"));
+}
 
 std::vector<RecentGame> RecentGames::Load() {
   QSettings s = store();

@@ -25,6 +25,7 @@
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
 #include "window/RuntimeMenu.h"
+#include "window/WindowZoom.h"
 
 namespace qm {
 
@@ -152,8 +153,9 @@ QString parseLine(const QString& line, ReplayCommand& c) {
     if (QString e = numbers(1, "choose N"); !e.isEmpty()) return e;
     return c.a < 1 ? QString("choose needs a choice number from 1") : QString();
   }
-  if (word == "screenshot" || word == "snapshot") {
-    c.kind = word == "screenshot" ? Kind::Screenshot : Kind::Snapshot;
+  if (word == "screenshot" || word == "zoomed-screenshot" || word == "snapshot") {
+    c.kind = word == "snapshot" ? Kind::Snapshot : Kind::Screenshot;
+    c.a = word == "zoomed-screenshot" ? 1 : 0;
     c.text = args;
     return args.isEmpty() ? QString("%1 needs a file").arg(word) : QString();
   }
@@ -209,7 +211,7 @@ bool LoadReplay(const QString& path, std::vector<ReplayCommand>& commands, QStri
 void ReplayInput::pointTo(QPoint contentPoint) {
   // As a hand moves it. The platform reports the move as an event of its own, handled here,
   // before anything happens at the point.
-  const QPoint global = window_.Content()->mapToGlobal(contentPoint);
+  const QPoint global = ContentToGlobal(*window_.Content(), contentPoint).toPoint();
   if (QCursor::pos() == global) return;
   QCursor::setPos(global);
   QCoreApplication::processEvents();
@@ -224,9 +226,10 @@ void ReplayInput::mouse(QEvent::Type type, QPoint contentPoint, Qt::MouseButton 
 void ReplayInput::send(QEvent::Type type, QPoint contentPoint, Qt::MouseButton button,
                        Qt::MouseButtons buttons) {
   // At the pointer's point Qt sees no move: only the press, release or drag itself.
-  GameCanvas* canvas = window_.Content();
-  const QPoint global = canvas->mapToGlobal(contentPoint);
-  WindowSystemInput::Mouse(window_.windowHandle(), canvas->mapTo(&window_, contentPoint), global,
+  // Zoomed, the point is the top left of the pixels that show it.
+  const QPointF global = ContentToGlobal(*window_.Content(), contentPoint);
+  WindowSystemInput::Mouse(window_.windowHandle(), global - QPointF(window_.mapToGlobal(QPoint())),
+                           global,
                            buttons, button, type, QGuiApplication::keyboardModifiers());
 }
 
@@ -399,7 +402,7 @@ void ReplayDriver::run(const ReplayCommand& c) {
     case Kind::Cancel: dialogs_.queue({QueuedAnswer::Kind::Cancel, {}, 0}); break;
     case Kind::Choose: dialogs_.queue({QueuedAnswer::Kind::Choose, {}, c.a}); break;
     case Kind::Screenshot:
-      if (!SaveScreenshot(window_, c.text)) warn(c, "cannot write the screenshot");
+      if (!SaveScreenshot(window_, c.text, c.a != 0)) warn(c, "cannot write the screenshot");
       break;
     case Kind::Snapshot: {
       QString error;

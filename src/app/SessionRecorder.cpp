@@ -15,6 +15,7 @@
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
 #include "window/RuntimeMenu.h"
+#include "window/WindowZoom.h"
 
 namespace qm {
 
@@ -143,7 +144,7 @@ bool SessionRecorder::mouse(QWindow* handle, QEvent* event) {
   const auto& e = *static_cast<QMouseEvent*>(event);
   GameWindow& window = *window_;
   GameCanvas* content = window.Content();
-  const QPoint p = content->mapFrom(&window, e.position().toPoint());
+  const QPoint p = ContentFromGlobal(*content, e.globalPosition());
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       // A press on the menu bar opens a menu: its choice is recorded, not the press.

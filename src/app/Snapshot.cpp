@@ -9,6 +9,7 @@
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
 #include "window/SelectAllArea.h"
+#include "window/WindowZoom.h"
 
 namespace qm {
 
@@ -77,7 +78,8 @@ bool WriteSnapshot(const GameWindow& window, const QString& path, QString* error
   return true;
 }
 
-bool SaveScreenshot(const GameWindow& window, const QString& path) {
+bool SaveScreenshot(GameWindow& window, const QString& path, bool zoomed) {
+  if (zoomed) return ZoomedContentImage(window).save(path, "PNG");
   return window.Content()->grab().save(path, "PNG");
 }
 

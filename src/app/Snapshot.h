@@ -14,7 +14,8 @@ class GameWindow;
 QJsonObject Snapshot(const GameWindow& window);
 bool WriteSnapshot(const GameWindow& window, const QString& path, QString* error = nullptr);
 
-// Saves the game window's content area (the window without its frame and menu bar) as PNG.
-bool SaveScreenshot(const GameWindow& window, const QString& path);
+// Saves the game window's content area (the window without its frame and menu bar) as PNG: at
+// the game's own size, or as shown at the window's zoom when zoomed is set.
+bool SaveScreenshot(GameWindow& window, const QString& path, bool zoomed = false);
 
 }  // namespace qm

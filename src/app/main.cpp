@@ -31,6 +31,7 @@
 #include "platform/QuitRequest.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/EmergencyFlush.h"
+#include "window/WindowZoom.h"
 
 namespace {
 
@@ -209,6 +210,32 @@ int main(int argc, char** argv) {
       if (remember) qm::RecentGames::Played(played, QString::fromStdString(name));
       if (recorder && player.window()) recorder->attach(*player.window(), played);
     });
+  // The view: what the command line says, else the person's last choice for this game, else as
+  // large as fits; automation runs see the game at 1x unless told otherwise. Full screen waits
+  // for the window to be shown.
+  const bool person = !options.nonInteractive();
+  player.SetViewHook(
+      [&options, person, remember](qm::GameWindow& window, const QString& folder, bool shown) {
+        qm::ZoomChoice choice;
+        if (!person) choice.factor = 1;
+        if (remember)
+          if (const auto saved = qm::RecentGames::View(folder)) choice = *saved;
+        if (options.zoom) choice.factor = *options.zoom;
+        if (options.smooth) choice.smooth = *options.smooth;
+        if (options.fullScreen) choice.fullScreen = *options.fullScreen;
+        qm::WindowZoom& zoom = qm::WindowZoom::Of(window);
+        if (!shown) {
+          qm::ZoomChoice windowed = choice;
+          windowed.fullScreen = false;
+          zoom.apply(windowed);
+          return;
+        }
+        if (choice.fullScreen) zoom.apply(choice);
+        if (person) zoom.enableShortcuts();
+        if (remember)
+          zoom.setChangedHook(
+              [folder](const qm::ZoomChoice& chosen) { qm::RecentGames::SetView(folder, chosen); });
+      });
   QTimer::singleShot(0, &app, [&player] { player.Open(); });
   if (liveEdit) liveEdit->watch(player);
 

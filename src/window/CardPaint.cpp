@@ -9,6 +9,7 @@
 #include "sprites/SpriteRendering.h"
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
+#include "window/WindowZoom.h"
 
 namespace qm {
 
@@ -118,7 +119,7 @@ void GameWindow::DrawPicture(QPainter& g) {
   if (c.PaintBehavior == 0) RenderSprites(&g, liveSprites, area.size());
 
   if (CurrentCA && CurrentCA->Invert) {
-    QPoint mouse = canvas_->mapFromGlobal(QCursor::pos());
+    QPoint mouse = ContentFromGlobal(*canvas_, QCursor::pos());
     if (framed) mouse -= QPoint(kCardAreaOrigin, kCardAreaOrigin);
     if (CurrentCA->InBounds(mouse.x(), mouse.y()))
       g.drawImage(QRect(int(CurrentCA->left), int(CurrentCA->top), int(CurrentCA->width),

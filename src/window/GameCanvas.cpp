@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 
+#include "window/WindowZoom.h"
 
 namespace qm {
 
@@ -30,7 +31,7 @@ void GameCanvas::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  const QPoint p = event->position().toPoint();
+  const QPoint p = ContentPixel(event->position());
   if (deferring()) {
     deferred_.push_back({DeferredMouse::Kind::Press, p, event->buttons()});
     event->accept();
@@ -42,7 +43,7 @@ void GameCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void GameCanvas::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
+  const QPoint p = ContentPixel(event->position());
   if (deferring())
     deferred_.push_back({DeferredMouse::Kind::Move, p, event->buttons()});
   else
@@ -53,7 +54,7 @@ void GameCanvas::mouseMoveEvent(QMouseEvent* event) {
 void GameCanvas::mouseReleaseEvent(QMouseEvent* event) {
   // The release of the last button held ends the press.
   if (event->buttons() == Qt::NoButton) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = ContentPixel(event->position());
     if (deferring())
       deferred_.push_back({DeferredMouse::Kind::Release, p, Qt::NoButton});
     else

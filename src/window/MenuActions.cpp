@@ -13,6 +13,7 @@
 #include "window/GameWindow.h"
 #include "window/RuntimeMenu.h"
 #include "window/SelectAllArea.h"
+#include "window/WindowZoom.h"
 
 namespace qm {
 
@@ -24,7 +25,8 @@ constexpr const char* kOpenGameMenuEvent = "Global Open Game Menu Event";
 // Enables the Edit items for the focused text control, as the toolkit's text controls do.
 void enableEditItems(RuntimeMenu& bar) {
   QWidget* focus = QApplication::focusWidget();
-  if (focus && focus->window() != bar.window()) focus = nullptr;
+  if (focus && focus->window() != bar.window() && OwningGameWindow(*focus) != bar.window())
+    focus = nullptr;
   bool editable = false, selection = false, undo = false, selectAll = false;
   if (auto* area = qobject_cast<SelectAllArea*>(focus)) {
     editable = !area->isReadOnly();

@@ -11,6 +11,7 @@
 
 #include "window/GameWindow.h"
 #include "window/InputTracker.h"
+#include "window/WindowZoom.h"
 
 namespace qm {
 
@@ -87,11 +88,11 @@ int64_t GameWindow::WindowHeight() const {
 }
 
 int64_t InputTracker::MouseX() const {
-  return area_ ? area_->mapFromGlobal(QCursor::pos()).x() : 0;
+  return area_ ? ContentFromGlobal(*area_, QCursor::pos()).x() : 0;
 }
 
 int64_t InputTracker::MouseY() const {
-  return area_ ? area_->mapFromGlobal(QCursor::pos()).y() : 0;
+  return area_ ? ContentFromGlobal(*area_, QCursor::pos()).y() : 0;
 }
 
 bool InputTracker::MouseButtonDown() const {

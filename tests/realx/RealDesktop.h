@@ -19,6 +19,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSize>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -58,7 +59,7 @@ inline bool pollUntil(const std::function<bool()>& done, int timeoutMs = 30000) 
 // One Xvfb for one test.
 class XDesktop {
  public:
-  XDesktop() {
+  explicit XDesktop(QSize screen = QSize(1024, 768)) {
     for (const char* tool : {"Xvfb", "xdotool"})
       if (QStandardPaths::findExecutable(tool).isEmpty()) {
         missing_ = QString(
@@ -76,8 +77,9 @@ class XDesktop {
     // player has connected), which would refuse the player's connection meanwhile.
     endWithParent(server_);
     server_.setStandardErrorFile(QProcess::nullDevice());
-    server_.start(
-        "Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
+    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0",
+                           QString("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                           "-nolisten", "tcp", "-noreset"});
     QElapsedTimer clock;
     clock.start();
     QByteArray out;
@@ -108,6 +110,8 @@ class XDesktop {
   QProcessEnvironment environment() const {
     QProcessEnvironment env = playerEnvironment();
     env.insert("DISPLAY", display_);
+    // The player remembers games and their zoom: in a folder of this desktop's own.
+    env.insert("XDG_CONFIG_HOME", config_.path());
     // Under the sanitizers: libxkbcommon-x11 reads the server's keymap names with strndup over
     // buffers without a final NUL, which strict string checks report at start-up.
     QString asan = env.value("ASAN_OPTIONS");
@@ -154,6 +158,7 @@ class XDesktop {
 
  private:
   QProcess server_;
+  QTemporaryDir config_;
   QString display_;
   QString missing_;
 };
@@ -219,7 +224,16 @@ class DesktopPlayer {
   }
 
   const QString& window() const { return window_; }
-  QPoint screen(QPoint content) const { return origin_ + content; }
+  // Zoomed, a point aims at the middle of the screen pixels that show it.
+  QPoint screen(QPoint content) const {
+    return origin_ + content * zoom_ + QPoint(zoom_ / 2, zoom_ / 2);
+  }
+  // The content shown factor times its size, its top left at origin (on the screen).
+  void zoomed(int factor, QPoint origin) {
+    zoom_ = factor;
+    origin_ = origin;
+  }
+  int menuBarHeight() const { return menuBarHeight_; }
   // A menu's title in the menu bar, x pixels from the bar's left.
   QPoint menuTitle(int x) const { return QPoint(x, -menuBarHeight_ / 2); }
 
@@ -315,6 +329,7 @@ d.flush()
   QString window_;
   QPoint origin_;
   int menuBarHeight_ = 0;
+  int zoom_ = 1;
 };
 
 }  // namespace qm::test

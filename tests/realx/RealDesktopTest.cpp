@@ -134,12 +134,21 @@ class DeskGame {
 
 // The desk game running on its own desktop, its first card open.
 struct DeskRun {
+  DeskRun() = default;
+  explicit DeskRun(QSize screen) : desktop(screen) {}
   XDesktop desktop;
   DeskGame game;
   std::unique_ptr<DesktopPlayer> player;
-  bool start() {
-    player = std::make_unique<DesktopPlayer>(desktop, game.folder());
-    return player->waitForWindow("Desk", kContentHeight, [this] { return game.trace() == "o1"; });
+  // At zoom (--zoom ZOOM: the tests place points for a known size on any screen) the content is
+  // that many times its height.
+  bool start(int zoom = 1) {
+    const QStringList args{"--zoom", QString::number(zoom)};
+    player = std::make_unique<DesktopPlayer>(desktop, game.folder(), args);
+    if (!player->waitForWindow("Desk", kContentHeight * zoom,
+                               [this] { return game.trace() == "o1"; }))
+      return false;
+    player->zoomed(zoom, player->screen({0, 0}));
+    return true;
   }
   // Waits until the whole trace reads want.
   bool traced(const QString& want) {
@@ -177,6 +186,51 @@ TEST(RealDesktop, TapsAndHeldClicksOnClickAreasAndButtons) {
   // And a button of the next card right after a card change.
   EXPECT_TRUE(step(p.tap(kAreaC), "a3 o3")) << run.game.trace().toStdString();
   EXPECT_TRUE(step(p.tapThenTap(kHome, kMark), "b3 b1 o1")) << run.game.trace().toStdString();
+}
+
+// The same taps, and keys, at twice the size and in full screen: the game sees its own points.
+QString tapsAndKeysReachTheGame(DeskRun& run, DesktopPlayer& p, QString want) {
+  const auto step = [&](bool done, const char* mark) {
+    want += QString(" ") + mark;
+    return done && run.traced(want);
+  };
+  EXPECT_TRUE(step(p.tap(kAreaA), "a1")) << run.game.trace().toStdString();
+  EXPECT_TRUE(step(p.hold(kAreaB), "a2")) << run.game.trace().toStdString();
+  EXPECT_TRUE(step(p.tap(kPlainSpot), "md mu")) << run.game.trace().toStdString();
+  EXPECT_TRUE(step(p.tap(kMark), "b1")) << run.game.trace().toStdString();
+  want += kRoundTrace;
+  EXPECT_TRUE(p.keys(kRound) && run.traced(want)) << run.game.trace().toStdString();
+  return want;
+}
+
+const QSize kLargeScreen(1280, 1024);
+
+TEST(RealDesktop, ClickAreasButtonsAndKeysAtTwiceTheSize) {
+  DeskRun run(kLargeScreen);
+  QM_REQUIRE_DESKTOP(run.desktop);
+  ASSERT_TRUE(run.start(2)) << run.player->describe();
+  const QString want = tapsAndKeysReachTheGame(run, *run.player, "o1");
+  // The next card has no buttons: the window loses their rows below, the content stays put.
+  EXPECT_TRUE(run.player->tapThenTap(kNext, kAreaA) && run.traced(want + " b2 a1 o2"))
+      << run.game.trace().toStdString();
+}
+
+TEST(RealDesktop, ClickAreasButtonsAndKeysInFullScreenByF11) {
+  DeskRun run(kLargeScreen);
+  QM_START_DESK(run);
+  // The window takes the keys once clicked; F11 is no key of the game's.
+  ASSERT_TRUE(p.tap(kPlainSpot) && run.traced("o1 md mu"));
+  ASSERT_TRUE(p.keys({"F11"}));
+  ASSERT_TRUE(pollUntil([&] { return run.desktop.geometry(p.window()).size() == kLargeScreen; }))
+      << run.desktop.geometry(p.window()).width();
+  // Twice the size fits below the menu bar: centred on black.
+  const int below = kLargeScreen.height() - p.menuBarHeight();
+  p.zoomed(2, {(kLargeScreen.width() - 1100) / 2, p.menuBarHeight() + (below - 722) / 2});
+  const QString want = tapsAndKeysReachTheGame(run, p, "o1 md mu");
+  // The next card has no buttons: its content, 60 pixels lower, stays centred.
+  ASSERT_TRUE(p.tap(kNext) && run.traced(want + " b2 o2")) << run.game.trace().toStdString();
+  p.zoomed(2, {(kLargeScreen.width() - 1100) / 2, p.menuBarHeight() + (below - 602) / 2});
+  EXPECT_TRUE(p.tap(kAreaA) && run.traced(want + " b2 o2 a1")) << run.game.trace().toStdString();
 }
 
 TEST(RealDesktop, KeysReachTheKeyScriptsOnCardsWithAndWithoutButtons) {
