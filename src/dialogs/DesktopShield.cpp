@@ -58,8 +58,12 @@ bool DesktopShield::IsFrontmost() {
   return shield() && QApplication::activeWindow() == shield().data();
 }
 
+void DesktopShield::SetGameWindow(GameWindow* window) {
+  game_ = window;
+}
+
 void DesktopShield::bringGameToFront() {
-  GameWindow* w = GameWindow::Instance();
+  GameWindow* w = game_.data();
   if (!w || !w->mayDoMoved) return;
   w->show();
   w->raise();
