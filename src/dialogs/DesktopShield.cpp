@@ -25,7 +25,7 @@ QPointer<DesktopShield>& shield() {
 DesktopShield::DesktopShield(QWidget* parent) : QMainWindow(parent, Qt::Window) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setObjectName("DesktopShield");
-  menu_ = new RuntimeMenu(this);
+  menu_ = new RuntimeMenu(this, nullptr);  // told the game window once it exists
   menu_->applySettings();
   setMenuBar(menu_);
   setCentralWidget(new QWidget(this));
@@ -60,6 +60,7 @@ bool DesktopShield::IsFrontmost() {
 
 void DesktopShield::SetGameWindow(GameWindow* window) {
   game_ = window;
+  menu_->SetGameWindow(window);
 }
 
 void DesktopShield::bringGameToFront() {

@@ -34,6 +34,7 @@ QFont aboutFont() {
 GameAbout::GameAbout(GameWindow* game) : QDialog(game), game_(game) {
   setWindowTitle(tr("About"));
   setModal(true);
+  menu_ = new RuntimeMenu(this, game);
   content_ = FrameDialogWithMenu(this, menu_);
   KeepMenuShortcutsOnly(this, menu_);
   connect(menu_->FileClose, &QAction::triggered, this, &QWidget::close);
@@ -92,6 +93,7 @@ void GameAbout::SetAboutText(const std::string& text) {
 
 void GameAbout::SetGameWindow(GameWindow* game) {
   game_ = game;
+  menu_->SetGameWindow(game);
 }
 
 void GameAbout::OKPressed() {

@@ -29,7 +29,7 @@ TextWindow::TextWindow(GameWindow* game) : QMainWindow(game, Qt::Window), game_(
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowMaximizeButtonHint);
-  menu_ = new RuntimeMenu(this);
+  menu_ = new RuntimeMenu(this, game);
   menu_->applySettings();
   setMenuBar(menu_);
   KeepMenuShortcutsOnly(this, menu_);
@@ -126,6 +126,7 @@ TextWindow& TextWindow::Shared(GameWindow* game) {
   if (!w) w = new TextWindow(game);  // lives as long as the game window
   // One made before the game window serves the game window that shows it now.
   w->game_ = game;
+  w->menu_->SetGameWindow(game);
   return *w;
 }
 
