@@ -78,6 +78,7 @@ void PlayerApp::startUp() {
   hooks.windowNeeded = [this, confinement](GameData& game) {
     window_ = std::make_unique<GameWindow>(game);
     window_->hide();
+    if (DesktopShield* shield = DesktopShield::Instance()) shield->SetGameWindow(window_.get());
     window_->SetConfinement(confinement);
     window_->Event_Open();
   };

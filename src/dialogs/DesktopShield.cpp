@@ -25,7 +25,7 @@ QPointer<DesktopShield>& shield() {
 DesktopShield::DesktopShield(QWidget* parent) : QMainWindow(parent, Qt::Window) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setObjectName("DesktopShield");
-  menu_ = new RuntimeMenu(this);
+  menu_ = new RuntimeMenu(this, nullptr);  // told the game window once it exists
   menu_->applySettings();
   setMenuBar(menu_);
   setCentralWidget(new QWidget(this));
@@ -58,8 +58,13 @@ bool DesktopShield::IsFrontmost() {
   return shield() && QApplication::activeWindow() == shield().data();
 }
 
+void DesktopShield::SetGameWindow(GameWindow* window) {
+  game_ = window;
+  menu_->SetGameWindow(window);
+}
+
 void DesktopShield::bringGameToFront() {
-  GameWindow* w = GameWindow::Instance();
+  GameWindow* w = game_.data();
   if (!w || !w->mayDoMoved) return;
   w->show();
   w->raise();

@@ -2,10 +2,12 @@
 // The desktop shield: a black borderless window over the whole main screen, behind the game
 // window, for games that hide the desktop. It keeps the game window in front of it.
 #include <QMainWindow>
+#include <QPointer>
 
 namespace qm {
 
 struct GameGlobals;
+class GameWindow;
 class RuntimeMenu;
 
 class DesktopShield : public QMainWindow {
@@ -19,6 +21,8 @@ class DesktopShield : public QMainWindow {
   static DesktopShield& Show(const GameGlobals& g);
   // The shield, or nullptr when the game does not hide the desktop.
   static DesktopShield* Instance();
+  // The game window it keeps in front, once the window exists (it is built after the shield).
+  void SetGameWindow(GameWindow* window);
   // Forgets the shield (tests build several games in one process).
   static void Destroy();
   // True when the shield is the active window.
@@ -31,6 +35,7 @@ class DesktopShield : public QMainWindow {
  private:
   void bringGameToFront();
   RuntimeMenu* menu_ = nullptr;
+  QPointer<GameWindow> game_;
 };
 
 }  // namespace qm

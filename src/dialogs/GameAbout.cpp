@@ -31,9 +31,10 @@ QFont aboutFont() {
 }
 }  // namespace
 
-GameAbout::GameAbout(QWidget* parent) : QDialog(parent) {
+GameAbout::GameAbout(GameWindow* game) : QDialog(game), game_(game) {
   setWindowTitle(tr("About"));
   setModal(true);
+  menu_ = new RuntimeMenu(this, game);
   content_ = FrameDialogWithMenu(this, menu_);
   KeepMenuShortcutsOnly(this, menu_);
   connect(menu_->FileClose, &QAction::triggered, this, &QWidget::close);
@@ -90,9 +91,14 @@ void GameAbout::SetAboutText(const std::string& text) {
   setContentHeight(height + kHeightAroundText);
 }
 
+void GameAbout::SetGameWindow(GameWindow* game) {
+  game_ = game;
+  menu_->SetGameWindow(game);
+}
+
 void GameAbout::OKPressed() {
   close();
-  if (GameWindow* w = GameWindow::Instance()) w->show();
+  if (game_) game_->show();
 }
 
 void GameAbout::LinkClicked() {
@@ -119,10 +125,10 @@ QPointer<GameAbout>& aboutWindow() {
 }
 }  // namespace
 
-void AboutWindow(const std::string& text) {
+void AboutWindow(const std::string& text, GameWindow* game) {
   QPointer<GameAbout>& w = aboutWindow();
-  GameWindow* game = GameWindow::Instance();
   if (!w) w = new GameAbout(game);  // lives as long as the game window
+  w->SetGameWindow(game);
   if (game) w->setWindowTitle(QStringLiteral("About ") + fromUtf8(game->globals().thegamename));
   w->SetAboutText(text);
   const bool interactive = Dialogs().interactive();
@@ -131,6 +137,10 @@ void AboutWindow(const std::string& text) {
     Dialogs().showAbout(*w);
   else
     w->OKPressed();  // answered at once
+}
+
+void AboutWindow(const std::string& text) {
+  AboutWindow(text, GameWindow::Instance());
 }
 
 GameAbout* AboutWindowInstance() {

@@ -2,6 +2,7 @@
 // The About window: the game's about text, a link to the project's home page and OK. There is
 // one; showing it again brings it to the front.
 #include <QDialog>
+#include <QPointer>
 #include <string>
 
 class QLabel;
@@ -9,6 +10,7 @@ class QPushButton;
 
 namespace qm {
 
+class GameWindow;
 class RuntimeMenu;
 
 // The address the About window's link shows and opens.
@@ -24,13 +26,17 @@ class GameAbout : public QDialog {
   static constexpr int kEmptyHeight = 96;
   static constexpr int kHeightAroundText = 108;
 
-  explicit GameAbout(QWidget* parent = nullptr);
+  // Belongs to the game window that shows it, which OK shows again (none in tests of the
+  // window alone).
+  explicit GameAbout(GameWindow* game = nullptr);
 
   QWidget* content() const { return content_; }
   QLabel* StaticText1 = nullptr;
   QLabel* PlainText1 = nullptr;  // the link
   QPushButton* PushButton1 = nullptr;
   RuntimeMenu* menu() const { return menu_; }
+  // The game window that shows it now (one made before the game window serves it too).
+  void SetGameWindow(GameWindow* game);
 
   // Lays the window out for an about text (the height rules).
   void SetAboutText(const std::string& text);
@@ -48,10 +54,13 @@ class GameAbout : public QDialog {
 
   QWidget* content_ = nullptr;
   RuntimeMenu* menu_ = nullptr;
+  QPointer<GameWindow> game_;
 };
 
 namespace GameMethods {
-// Shows the About window with the text.
+// Shows the About window of game with the text.
+void AboutWindow(const std::string& text, GameWindow* game);
+// The same for the game window that runs now.
 void AboutWindow(const std::string& text);
 // The About window, or nullptr before it was first shown.
 GameAbout* AboutWindowInstance();

@@ -11,12 +11,11 @@
 
 namespace qm {
 
-// Installs the menu bar and an empty content widget in dialog; returns the content widget.
-inline QWidget* FrameDialogWithMenu(QDialog* dialog, RuntimeMenu*& menu) {
+// Installs dialog's menu bar and an empty content widget in dialog; returns the content widget.
+inline QWidget* FrameDialogWithMenu(QDialog* dialog, RuntimeMenu* menu) {
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  menu = new RuntimeMenu(dialog);
   menu->applySettings();
   layout->setMenuBar(menu);
   auto* content = new QWidget(dialog);

@@ -34,6 +34,7 @@ class IconCanvas : public QWidget {
 
 Prompter::Prompter(QWidget* parent) : QDialog(parent) {
   setModal(true);
+  menu_ = new RuntimeMenu(this);  // the dialog tools know no game window: the running one
   content_ = FrameDialogWithMenu(this, menu_);
   content_->setFixedSize(kWidth, kHeight);
 

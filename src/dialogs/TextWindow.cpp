@@ -23,19 +23,13 @@ namespace qm {
 namespace {
 // The text area's margins to the window's edges: fixed to all four.
 constexpr int kLeft = 20, kTop = 14, kRight = 20, kBottom = 20;
-
-// The screen the game window is on (the main one without it).
-QScreen* gameScreen() {
-  GameWindow* game = GameWindow::Instance();
-  return game ? game->screen() : QGuiApplication::primaryScreen();
-}
 }  // namespace
 
-TextWindow::TextWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
+TextWindow::TextWindow(GameWindow* game) : QMainWindow(game, Qt::Window), game_(game) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowMaximizeButtonHint);
-  menu_ = new RuntimeMenu(this);
+  menu_ = new RuntimeMenu(this, game);
   menu_->applySettings();
   setMenuBar(menu_);
   KeepMenuShortcutsOnly(this, menu_);
@@ -75,6 +69,10 @@ void TextWindow::resizeContent(int width, int height) {
   resize(width, height + menuHeight);
 }
 
+QScreen* TextWindow::gameScreen() const {
+  return game_ ? game_->screen() : QGuiApplication::primaryScreen();
+}
+
 QSize TextWindow::FittedContentSize(const QString& text) const {
   // Around the text: the area's margins in the window, its frame and the scroll bar.
   const int frame = 2 * EditField1->frameWidth();
@@ -97,7 +95,7 @@ QSize TextWindow::FittedContentSize(const QString& text) const {
 }
 
 void TextWindow::Present(const std::string& title, const std::string& text) {
-  GameWindow* game = GameWindow::Instance();
+  GameWindow* game = game_.data();
   setWindowTitle(title.empty() && game ? fromUtf8(game->globals().thegamename) : fromUtf8(title));
   SetText(text);
   if (!sizedByScript_) {
@@ -110,7 +108,7 @@ void TextWindow::Present(const std::string& title, const std::string& text) {
 }
 
 void TextWindow::PlaceOverGame() {
-  GameWindow* game = GameWindow::Instance();
+  GameWindow* game = game_.data();
   const QRect screen = gameScreen()->availableGeometry();
   const QRect over = game && game->isVisible() ? game->frameGeometry() : screen;
   QRect r(QPoint(), frameGeometry().size());
@@ -123,10 +121,17 @@ void TextWindow::PlaceOverGame() {
   move(r.topLeft());
 }
 
-TextWindow& TextWindow::Shared() {
+TextWindow& TextWindow::Shared(GameWindow* game) {
   static QPointer<TextWindow> w;
-  if (!w) w = new TextWindow(GameWindow::Instance());
+  if (!w) w = new TextWindow(game);  // lives as long as the game window
+  // One made before the game window serves the game window that shows it now.
+  w->game_ = game;
+  w->menu_->SetGameWindow(game);
   return *w;
+}
+
+TextWindow& TextWindow::Shared() {
+  return Shared(GameWindow::Instance());
 }
 
 }  // namespace qm

@@ -2,13 +2,16 @@
 // The text window that scripts fill: a resizable document window with one read-only plain text
 // area. There is one; the File menu's Close closes it.
 #include <QMainWindow>
+#include <QPointer>
 #include <QSize>
 #include <string>
 
 class QPlainTextEdit;
+class QScreen;
 
 namespace qm {
 
+class GameWindow;
 class RuntimeMenu;
 
 class TextWindow : public QMainWindow {
@@ -17,7 +20,8 @@ class TextWindow : public QMainWindow {
   static constexpr int kWidth = 400;
   static constexpr int kHeight = 250;
 
-  explicit TextWindow(QWidget* parent = nullptr);
+  // Belongs to the game window that shows it (none in tests of the window alone).
+  explicit TextWindow(GameWindow* game = nullptr);
 
   QWidget* content() const { return content_; }
   QPlainTextEdit* EditField1 = nullptr;
@@ -36,15 +40,20 @@ class TextWindow : public QMainWindow {
   // screen leaves around it.
   QSize FittedContentSize(const QString& text) const;
 
-  // The text window, created on first use (hidden until shown).
+  // The text window, created on first use over game (hidden until shown).
+  static TextWindow& Shared(GameWindow* game);
+  // The same over the game window that runs now.
   static TextWindow& Shared();
 
  private:
   void resizeContent(int width, int height);
+  // The screen the game window is on (the main one without it).
+  QScreen* gameScreen() const;
 
   QWidget* content_ = nullptr;
   RuntimeMenu* menu_ = nullptr;
   bool sizedByScript_ = false;
+  QPointer<GameWindow> game_;
 };
 
 }  // namespace qm

@@ -55,7 +55,7 @@ void GameWindow::Layout() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  menu_ = new RuntimeMenu(this);
+  menu_ = new RuntimeMenu(this, this);
   setMenuBar(menu_);
   canvas_ = new GameCanvas(this);
   setCentralWidget(canvas_);

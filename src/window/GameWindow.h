@@ -3,7 +3,7 @@
 // two timers and the menu bar. It composes the window's parts (the timers, the input state, the
 // sockets' event side and the button bar own their state; the rest it implements itself), connects its child
 // widgets' signals to the handlers, and hands the parts to the interpreter as one ScriptHost. One
-// instance per process, reached through GameWindow::Instance().
+// instance per process; the windows it makes (About, text window, its menu bar) are handed it.
 //
 // The window is split by concern: GameWindow.cpp builds it (layout and controls), WindowSizes
 // holds the size-code tables, WindowLifecycle.cpp the open and close handlers, RunGame and
@@ -79,7 +79,8 @@ class GameWindow : public QMainWindow,
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  // The single instance, or nullptr before it is built.
+  // The single instance, or nullptr before it is built. Only for what has no owner to hand it the
+  // window: prompts made by the dialog tools and the argument-less forms tests use.
   static GameWindow* Instance();
 
   // ---- Controls ----

@@ -71,7 +71,7 @@ void GameWindow::HandleDoMenu(int64_t n) {
       break;
     }
     case 3: CloseUpGame(true); break;
-    case 4: GameMethods::AboutWindow(globals().AboutTXT); break;
+    case 4: GameMethods::AboutWindow(globals().AboutTXT, this); break;
     default: break;
   }
 }
@@ -97,7 +97,7 @@ void GameWindow::GameHelp_Action() {
 }
 
 void GameWindow::AboutGame_Action() {
-  GameMethods::AboutWindow(globals().AboutTXT);
+  GameMethods::AboutWindow(globals().AboutTXT, this);
 }
 
 void GameWindow::GameMenuItem_Action(const std::string& text, uint32_t script) {

@@ -62,7 +62,9 @@ QString plain(QString text) {
 
 }  // namespace
 
-RuntimeMenu::RuntimeMenu(QWidget* parent) : QMenuBar(parent) {
+RuntimeMenu::RuntimeMenu(QWidget* parent) : RuntimeMenu(parent, GameWindow::Instance()) {}
+
+RuntimeMenu::RuntimeMenu(QWidget* parent, GameWindow* game) : QMenuBar(parent), game_(game) {
   setNativeMenuBar(false);
   // The application's style, with the keyboard mode switched off; the bar owns it.
   auto* style = new NoKeyboardModeStyle(QApplication::style()->name());
@@ -101,9 +103,9 @@ RuntimeMenu::RuntimeMenu(QWidget* parent) : QMenuBar(parent) {
   AboutGame->setMenuRole(QAction::AboutRole);
 
   // Quit from any window of the player takes the game window's quit path.
-  connect(FileQuit, &QAction::triggered, this, [] {
-    AtEventEdge("App.FileQuit", [] {
-      if (GameWindow* w = GameWindow::Instance())
+  connect(FileQuit, &QAction::triggered, this, [this] {
+    AtEventEdge("App.FileQuit", [this] {
+      if (GameWindow* w = game_.data())
         w->FileQuit_Action();
       else
         RequestQuit(0);
@@ -112,21 +114,25 @@ RuntimeMenu::RuntimeMenu(QWidget* parent) : QMenuBar(parent) {
   connectActions();
 }
 
-GameWindow* RuntimeMenu::game() {
-  GameWindow* w = GameWindow::Instance();
+void RuntimeMenu::SetGameWindow(GameWindow* game) {
+  game_ = game;
+}
+
+GameWindow* RuntimeMenu::game() const {
+  GameWindow* w = game_.data();
   return w && w->hasInterpreter() ? w : nullptr;
 }
 
 bool RuntimeMenu::onGameWindow() const {
-  GameWindow* w = GameWindow::Instance();
+  GameWindow* w = game_.data();
   return w && parentWidget() == w;
 }
 
 void RuntimeMenu::connectActions() {
   // The application's items act from the menu bar of every window of the player.
   auto app = [this](QAction* action, const char* place, void (GameWindow::*handler)()) {
-    connect(action, &QAction::triggered, this, [place, handler] {
-      AtEventEdge(place, [handler] {
+    connect(action, &QAction::triggered, this, [this, place, handler] {
+      AtEventEdge(place, [this, handler] {
         if (GameWindow* w = game()) (w->*handler)();
       });
     });
@@ -223,7 +229,7 @@ void RuntimeMenu::NameGameItems(const std::string& gameName) {
 }
 
 void RuntimeMenu::applySettings() {
-  GameWindow* w = GameWindow::Instance();
+  GameWindow* w = game_.data();
   if (!w) return;
   Shape(w->globals());
   setVisible(!w->globals().hidemenubar);
@@ -237,7 +243,7 @@ QAction* RuntimeMenu::AppendGameItem(const QMGameMenuItem& menuItem) {
   a->setData(QVariant::fromValue(menuItem.compiledScript));
   const std::string text = menuItem.text;
   const uint32_t script = menuItem.compiledScript;
-  connect(a, &QAction::triggered, this, [text, script] {
+  connect(a, &QAction::triggered, this, [this, text, script] {
     GameWindow* w = game();
     if (!w) return;
     // A failure outside the item's script is a script error of the running location: it ends

@@ -3,6 +3,7 @@
 // carries one (the game window, the desktop shield, the prompt, the About window and the text
 // window); the bar is hidden in all of them when the game hides the menu bar.
 #include <QMenuBar>
+#include <QPointer>
 #include <QString>
 #include <string>
 
@@ -18,7 +19,12 @@ struct QMGameMenuItem;
 class RuntimeMenu : public QMenuBar {
   Q_OBJECT
  public:
+  // A bar of a window of game (nullptr until the game window exists: the desktop shield's).
+  RuntimeMenu(QWidget* parent, GameWindow* game);
+  // A bar of a window the dialog tools make, for the game window that runs now.
   explicit RuntimeMenu(QWidget* parent = nullptr);
+  // The game window the items act on.
+  void SetGameWindow(GameWindow* game);
 
   QMenu* FileMenu = nullptr;
   QAction* FileNew = nullptr;
@@ -72,9 +78,11 @@ class RuntimeMenu : public QMenuBar {
   // Connects the items to the game window's and the application's handlers.
   void connectActions();
   // The game window once it runs a game, else nullptr.
-  static GameWindow* game();
+  GameWindow* game() const;
   // This bar is the game window's own.
   bool onGameWindow() const;
+
+  QPointer<GameWindow> game_;
 };
 
 }  // namespace qm

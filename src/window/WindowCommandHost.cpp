@@ -61,7 +61,7 @@ QString nameFilter(const std::string& types) {
 }  // namespace
 
 void GameWindow::ShowAbout() {
-  GameMethods::AboutWindow(globals().AboutTXT);
+  GameMethods::AboutWindow(globals().AboutTXT, this);
 }
 
 void GameWindow::ShowAlert(bool caution, const std::string& message,
@@ -154,16 +154,16 @@ void GameWindow::OpenURL(const std::string& url) {
 
 void GameWindow::ShowTextWindow(const std::string& title, const std::string& text) {
   Log().textWindow(title, text);
-  TextWindow::Shared().Present(title, text);
+  TextWindow::Shared(this).Present(title, text);
 }
 
 void GameWindow::SetTextWindowSize(int64_t width, int64_t height) {
-  TextWindow::Shared().SetContentSize(int(std::clamp<int64_t>(width, 1, kMaxWindowExtent)),
-                                      int(std::clamp<int64_t>(height, 1, kMaxWindowExtent)));
+  TextWindow::Shared(this).SetContentSize(int(std::clamp<int64_t>(width, 1, kMaxWindowExtent)),
+                                          int(std::clamp<int64_t>(height, 1, kMaxWindowExtent)));
 }
 
 void GameWindow::CenterTextWindow() {
-  TextWindow::Shared().PlaceOverGame();
+  TextWindow::Shared(this).PlaceOverGame();
 }
 
 int64_t GameWindow::CurrentCardButtonCount() const {
