@@ -23,7 +23,6 @@ constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
 // Constant-initialised: operator new runs before any dynamic initialiser.
 std::atomic<int64_t> inUse{0};
 std::atomic<int64_t> limit{kNoLimit};
-thread_local bool enforced = false;
 
 // The memory limit of the process's control group (version 2), or none.
 int64_t controlGroupLimit() {
@@ -80,18 +79,13 @@ int64_t Limit() {
   return limit.load(std::memory_order_relaxed);
 }
 
-BudgetScope::BudgetScope(bool on) : saved_(enforced) {
-  enforced = on;
-}
-BudgetScope::~BudgetScope() {
-  enforced = saved_;
-}
+constinit thread_local bool detail::enforced = false;
 
 #ifndef QM_UNDER_SANITIZERS
 namespace {
 
 bool withinBudget(std::size_t size) {
-  if (!enforced) return true;
+  if (!detail::enforced) return true;
   int64_t ceiling = limit.load(std::memory_order_relaxed);
   if (ceiling == kNoLimit) return true;
   // A request near the whole address space never fits (and the sum below cannot overflow).

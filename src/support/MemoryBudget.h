@@ -36,11 +36,17 @@ void StartBudget(int64_t budget);
 // The absolute limit of InUse while scripts run; INT64_MAX when there is none.
 int64_t Limit();
 
+namespace detail {
+// Whether allocations on this thread may fail for the budget now. Constant-initialised, so that
+// the scopes below read and write it in line (every script run and method call opens one).
+extern constinit thread_local bool enforced;
+}  // namespace detail
+
 // Whether allocations on this thread may fail for the budget, for the scope's lifetime.
 class BudgetScope {
  public:
-  explicit BudgetScope(bool enforced);
-  ~BudgetScope();
+  explicit BudgetScope(bool on) : saved_(detail::enforced) { detail::enforced = on; }
+  ~BudgetScope() { detail::enforced = saved_; }
   BudgetScope(const BudgetScope&) = delete;
   BudgetScope& operator=(const BudgetScope&) = delete;
 
