@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   card.BGColor = 0x204060;
   test::StartedGame game;
   GameWindow* win = game.start(w);
-  if (!win || win->BlankPicture.size() != QSize(kCardWidth, kCardHeight)) {
+  if (!win || win->View().BlankPicture.size() != QSize(kCardWidth, kCardHeight)) {
     std::fprintf(stderr, "the benchmark game did not start with a 1024 x 768 card area\n");
     return 1;
   }
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
   // The sprites alone, as the window's paint draws them.
   auto playerSprites = [&] {
     QPainter g(&surface);
-    RenderSprites(&g, win->liveSprites, win->BlankPicture.size());
+    RenderSprites(&g, win->liveSprites, win->View().BlankPicture.size());
   };
 
   // The two paints must show the same scene: the card picture as the player keeps it shows the

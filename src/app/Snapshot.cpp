@@ -43,7 +43,7 @@ QJsonObject sprite(int64_t slot, const QMSprite& s) {
 QJsonObject Snapshot(const GameWindow& window) {
   const GameGlobals& g = window.globals();
   QJsonObject o;
-  o["card"] = qint64(window.card);
+  o["card"] = qint64(window.CurrentCard());
   o["title"] = window.windowTitle();
   o["left"] = window.Position().x();
   o["top"] = window.Position().y();

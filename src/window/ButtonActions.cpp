@@ -93,13 +93,13 @@ void GameWindow::GameButton_Action(int index) {
     if (index < 0 || index > 7)
       throw OutOfBoundsException("button index " + std::to_string(index) + " outside 0..7");
     if (!c.Buttons[size_t(index) + 1])
-      throw NilObjectException("card " + std::to_string(card) + " has no button " +
+      throw NilObjectException("card " + std::to_string(CurrentCard()) + " has no button " +
                                std::to_string(index + 1));
     // Records live as long as the game: b stays valid when the script changes the card.
     const QMButton& b = *c.Buttons[size_t(index) + 1];
     PlayRecordSound(b.PlaySound, b.SoundWaitFinished, b.soundlooping);
     const std::string location =
-        "Card " + std::to_string(card) + ", Button " + std::to_string(b.ButtonNum);
+        "Card " + std::to_string(CurrentCard()) + ", Button " + std::to_string(b.ButtonNum);
     runScript(b.CompiledScript, location);
     if (!Running()) return;
     if (b.DoTheMenu) {

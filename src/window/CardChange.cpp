@@ -41,16 +41,16 @@ void GameWindow::ChangeCard(int64_t n) {
   }
   field_->setReadOnly(true);
   EditFix = 0;
-  MayDrawpicture = false;
-  const bool firstCard = !(card >= 1 && card < int64_t(Cards().size()) && Cards()[size_t(card)]);
+  view_.MayDrawpicture = false;
+  const bool firstCard = ShownCard() == nullptr;
   if (!firstCard) {
-    RecentCard = card;
-    const std::string closeLocation = cardLocation(card, CardClose);
+    view_.RecentCard = view_.card;
+    const std::string closeLocation = cardLocation(view_.card, CardClose);
     runScript(CurrentCardRecord().CompiledScripts[CardClose], closeLocation);
     if (!Running()) return;
   }
 
-  card = n;
+  view_.card = n;
   Log().card(n);
   QMCard& c = CurrentCardRecord();
   const int64_t buttonCount = std::clamp<int64_t>(c.NumButtons, 0, 8);
@@ -58,21 +58,21 @@ void GameWindow::ChangeCard(int64_t n) {
 
   const int w = int(GetWidthOffset());
   if (c.WidePicture) {
-    PictureWidth = 2 * w + (globals().WindowSize >= 4 ? 550 : 540);
+    view_.PictureWidth = 2 * w + (globals().WindowSize >= 4 ? 550 : 540);
     field_->move(field_->x(), kFieldHiddenTop);
     field_->setEnabled(false);
     field_->setVisible(false);
     // Keys go to the card's key scripts now, not to a button that inherits the focus.
     canvas_->setFocus(Qt::OtherFocusReason);
   } else {
-    PictureWidth = w + 267;
+    view_.PictureWidth = w + 267;
     if (field_->y() != kFieldTop) {
       field_->move(field_->x(), kFieldTop);
       field_->setEnabled(true);
       field_->setVisible(true);
     }
   }
-  MakeNewScrap();
+  view_.MakeNewScrap();
 
   const QColor bg = QColor::fromRgb(QRgb(c.BGColor));
   if (BackgroundColor() != bg) {
@@ -103,16 +103,16 @@ void GameWindow::ChangeCard(int64_t n) {
     show();
   }
 
-  MayDrawpicture = true;
+  view_.MayDrawpicture = true;
   // The card area is drawn once without the paint scripts before the card opens.
-  mayCallPaintEvent = false;
+  view_.mayCallPaintEvent = false;
   // A paint script that changes the card runs inside the canvas's own paint: Qt refuses a
   // nested repaint there, so the new card is painted next time round.
   if (canvas_->testAttribute(Qt::WA_WState_InPaintEvent))
     canvas_->update();
   else
     canvas_->repaint();
-  mayCallPaintEvent = true;
+  view_.mayCallPaintEvent = true;
   if (!Running()) return;
 
   PlayRecordSound(c.PlaySound, c.SoundWaitFinished, c.SoundLooping);
@@ -121,7 +121,7 @@ void GameWindow::ChangeCard(int64_t n) {
     // The game's and this card's opening scripts run after start-up has finished.
     timers_.ScriptTimer()->start();
   } else {
-    const std::string openLocation = cardLocation(card, CardOpen);
+    const std::string openLocation = cardLocation(view_.card, CardOpen);
     runScript(c.CompiledScripts[CardOpen], openLocation);
     if (!Running()) return;
   }
@@ -157,20 +157,6 @@ void GameWindow::FixButtons(int64_t n) {
   }
   if (n >= 1)
     for (int i = int(n); i < 8; ++i) GameButton(i)->hide();
-}
-
-void GameWindow::MakeNewScrap() {
-  const QSize size{int(PictureWidth), int(PictureHeight)};
-  if (!BlankPicture.isNull() && BlankPicture.size() == size) return;
-  if (size.width() < 1 || size.height() < 1) return;
-  // The new picture is not filled: painting fills what the card picture leaves uncovered.
-  QImage scrap(size, QImage::Format_ARGB32_Premultiplied);
-  if (scrap.isNull()) {
-    DialogTools::Fatal("This application has run out of memory and must now quit.");
-    RequestQuit(1);
-    throw EndException(1);
-  }
-  BlankPicture = std::move(scrap);
 }
 
 QColor GameWindow::BackgroundColor() const {

@@ -19,43 +19,11 @@ constexpr int kCardAreaOrigin = 5;
 }  // namespace
 
 void GameWindow::PaintCanvas(QWidget& canvas) {
-  const bool scripts = Running() && MayDrawpicture && mayCallPaintEvent && card >= 1 &&
+  const int64_t card = view_.card;
+  const bool scripts = Running() && view_.MayDrawpicture && view_.mayCallPaintEvent && card >= 1 &&
                        (CurrentCardRecord().CompiledScripts[CardPaint] != 0 ||
                         globals().CompiledGlobalScripts.at(GlobalPaint) != 0);
-  if (painting_) {
-    // Served by a paint script of the paint under way: its frame as it stands.
-    QPainter g(&canvas);
-    if (!paintFrame_.isNull()) g.drawImage(QPoint(0, 0), paintFrame_);
-    paintMissed_ = true;
-    return;
-  }
-  if (!scripts) {
-    QPainter g(&canvas);
-    Event_Paint(g);
-    return;
-  }
-  const qreal ratio = canvas.devicePixelRatioF();
-  const QSize size = canvas.size() * ratio;
-  if (paintFrame_.size() != size) {
-    paintFrame_ = QImage(size, QImage::Format_RGB32);
-    paintFrame_.setDevicePixelRatio(ratio);
-  }
-  paintFrame_.fill(canvas.palette().color(QPalette::Window));
-  {
-    painting_ = true;
-    struct Done {
-      bool& flag;
-      ~Done() { flag = false; }
-    } done{painting_};
-    QPainter frame(&paintFrame_);
-    Event_Paint(frame);
-  }
-  QPainter g(&canvas);
-  g.drawImage(QPoint(0, 0), paintFrame_);
-  if (paintMissed_) {
-    paintMissed_ = false;
-    canvas.update();
-  }
+  view_.Paint(canvas, scripts, [this](QPainter& g) { Event_Paint(g); });
 }
 
 void GameWindow::Event_Paint(QPainter& g) {
@@ -72,7 +40,7 @@ void GameWindow::Event_Paint(QPainter& g) {
 }
 
 void GameWindow::DrawBoxes(QPainter& g) {
-  if (globals().WindowSize >= 4 || card < 1) return;
+  if (globals().WindowSize >= 4 || view_.card < 1) return;
   const QMCard& c = CurrentCardRecord();
   const int w = int(GetWidthOffset()), h = int(GetHeightOffset());
   g.save();
@@ -92,9 +60,9 @@ void GameWindow::DrawBoxes(QPainter& g) {
 }
 
 void GameWindow::DrawPicture(QPainter& g) {
-  if (!MayDrawpicture || !Running()) return;
+  if (!view_.MayDrawpicture || !Running()) return;
   const bool framed = globals().WindowSize < 4;
-  const QRect area(QPoint(0, 0), BlankPicture.size());
+  const QRect area(QPoint(0, 0), view_.BlankPicture.size());
   g.save();
   // Restores the caller's painter however this ends (scripts may throw).
   struct Restore {
@@ -102,7 +70,7 @@ void GameWindow::DrawPicture(QPainter& g) {
     ~Restore() { g.restore(); }
   } restore{g};
   if (framed) {
-    g.setClipRect(QRect(QPoint(kCardAreaOrigin, kCardAreaOrigin), BlankPicture.size()));
+    g.setClipRect(QRect(QPoint(kCardAreaOrigin, kCardAreaOrigin), view_.BlankPicture.size()));
     g.translate(kCardAreaOrigin, kCardAreaOrigin);
   }
 
@@ -124,13 +92,13 @@ void GameWindow::DrawPicture(QPainter& g) {
     if (CurrentCA->InBounds(mouse.x(), mouse.y()))
       g.drawImage(QRect(int(CurrentCA->left), int(CurrentCA->top), int(CurrentCA->width),
                         int(CurrentCA->height)),
-                  darkenPic);
+                  view_.darkenPic);
   }
 
   PaintSurface surface{&g};
   const uint32_t cardPaint = c.CompiledScripts[CardPaint];
-  if (mayCallPaintEvent && cardPaint != 0) {
-    const std::string location = cardLocation(card, CardPaint);
+  if (view_.mayCallPaintEvent && cardPaint != 0) {
+    const std::string location = cardLocation(view_.card, CardPaint);
     interpreter_->ExecuteScript(cardPaint, location, &surface);
     if (!Running()) return;
   }
@@ -139,7 +107,7 @@ void GameWindow::DrawPicture(QPainter& g) {
 
   // A repaint the card change forces before opening the card runs no script at all.
   const uint32_t gamePaint = globals().CompiledGlobalScripts.at(GlobalPaint);
-  if (mayCallPaintEvent && gamePaint != 0) {
+  if (view_.mayCallPaintEvent && gamePaint != 0) {
     const std::string location = globalSlotLocation(GlobalPaint);
     interpreter_->ExecuteScript(gamePaint, location, &surface);
   }

@@ -21,7 +21,7 @@ int64_t GameWindow::CardCoordinateOffset() const {
 }
 
 GameWindow::PressOutcome GameWindow::MatchClickArea(int64_t x, int64_t y) {
-  if (card < 1) return PressOutcome::None;
+  if (CurrentCard() < 1) return PressOutcome::None;
   const int64_t offset = CardCoordinateOffset();
   const int64_t cx = x - offset, cy = y - offset;
   // Areas are never removed: the card stays valid while events are served between areas.
@@ -57,7 +57,7 @@ void GameWindow::HandleCA(QMClickArea& a) {
     input_.ClickNum = a.clicknum;
     PlayRecordSound(a.playSound, a.SoundWaitFinished, a.soundlooping);
     const std::string location =
-        "Card " + std::to_string(card) + ", Click-Area " + std::to_string(a.clicknum);
+        "Card " + std::to_string(CurrentCard()) + ", Click-Area " + std::to_string(a.clicknum);
     runScript(a.CompiledScript, location);
     if (!Running()) return;
     if (a.dothemenu) {

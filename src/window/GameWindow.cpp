@@ -35,6 +35,8 @@ GameWindow::GameWindow(GameData& game) : game_(&game), host_(ScriptHost::Of(*thi
   host_.bind(timers_);
   host_.bind(input_);
   host_.bind(sockets_);
+  host_.bind(view_);
+  view_.SetCardChange([this](int64_t n) { ChangeCard(n); });
   Layout();
   buildControls();
 }
@@ -166,11 +168,16 @@ void GameWindow::MoveTo(int64_t left, int64_t top) {
   setGeometry(QRect(QPoint(held(left), held(top)), geometry().size()));
 }
 
+QMCard* GameWindow::ShownCard() const {
+  const auto& cards = Cards();
+  const int64_t card = CurrentCard();
+  return card >= 1 && card < int64_t(cards.size()) ? cards[size_t(card)].get() : nullptr;
+}
+
 QMCard& GameWindow::CurrentCardRecord() const {
-  auto& cards = Cards();
-  if (card < 1 || card >= int64_t(cards.size()) || !cards[size_t(card)])
-    throw NilObjectException("no current card");
-  return *cards[size_t(card)];
+  QMCard* shown = ShownCard();
+  if (!shown) throw NilObjectException("no current card");
+  return *shown;
 }
 
 }  // namespace qm

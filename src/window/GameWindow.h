@@ -1,9 +1,10 @@
 #pragma once
 // The player's one main window: the card area, the text area, eight push buttons, the movie, the
 // two timers and the menu bar. It composes the window's parts (the timers, the input state, the
-// sockets' event side and the button bar own their state; the rest it implements itself), connects its child
-// widgets' signals to the handlers, and hands the parts to the interpreter as one ScriptHost. One
-// instance per process; the windows it makes (About, text window, its menu bar) are handed it.
+// sockets' event side, the button bar and the card view own their state; the rest it implements
+// itself), connects its child widgets' signals to the handlers, and hands the parts to the
+// interpreter as one ScriptHost. One instance per process; the windows it makes (About, text
+// window, its menu bar) are handed it.
 //
 // The window is split by concern: GameWindow.cpp builds it (layout and controls), WindowSizes
 // holds the size-code tables, WindowLifecycle.cpp the open and close handlers, RunGame and
@@ -28,6 +29,7 @@
 #include "sprites/LiveSprites.h"
 #include "sprites/SpriteCommands.h"
 #include "window/EventPairs.h"
+#include "window/CardView.h"
 #include "window/InputTracker.h"
 #include "window/SocketEventState.h"
 #include "window/WindowButtons.h"
@@ -55,11 +57,10 @@ class RuntimeMenu;
 class SelectAllArea;
 
 // The window implements some of the part interfaces the interpreter sees
-// (interpreter/HostParts.h); the timers, the input state and the sockets' event side are parts
-// of their own. It hands them all over as one ScriptHost.
+// (interpreter/HostParts.h); the timers, the input state, the sockets' event side, the button bar
+// and the card view are parts of their own. It hands them all over as one ScriptHost.
 class GameWindow : public QMainWindow,
                    public WindowFrame,
-                   public CardDeck,
                    public CardTextField,
                    public Desktop,
                    public GameFiles,
@@ -96,6 +97,7 @@ class GameWindow : public QMainWindow,
   WindowTimers& Timers() { return timers_; }
   InputTracker& Input() { return input_; }
   WindowButtons& Buttons() { return *buttons_; }
+  CardView& View() { return view_; }
 
   // ---- The game ----
   GameData& game() const { return *game_; }
@@ -137,12 +139,16 @@ class GameWindow : public QMainWindow,
   // ---- Cards ----
   // Cards(card): the current card's record (ScriptHost's CurrentCard gives its number).
   QMCard& CurrentCardRecord() const;
+  // The current card's record, or nullptr when no card is shown.
+  QMCard* ShownCard() const;
   // The current card's push buttons (0 when no card is shown; at most the window's eight).
   int64_t CurrentCardButtonCount() const;
+  // The card shown (0 before the first) and the card change: closing the old card, laying out
+  // the new one, opening it.
+  int64_t CurrentCard() const { return view_.card; }
+  void ChangeCard(int64_t n);
   // Places the button controls for a card with n buttons; never shows one.
   void FixButtons(int64_t n);
-  // (Re)creates BlankPicture for PictureWidth x PictureHeight.
-  void MakeNewScrap();
   // The window's background colour: what the card area shows where nothing is drawn.
   QColor BackgroundColor() const;
   void SetBackgroundColor(const QColor& color);
@@ -242,8 +248,6 @@ class GameWindow : public QMainWindow,
   void SetWindowTop(int64_t top) override;
   std::string WindowTitle() const override;
   void SetWindowTitle(const std::string& title) override;
-  int64_t CurrentCard() const override { return card; }
-  void ChangeCard(int64_t n) override;
   bool SpriteExists(int64_t n) const override;
   int64_t SpritePosition(int64_t n, bool vertical) const override;
   void SetSpritePosition(int64_t n, bool vertical, int64_t value) override;
@@ -270,7 +274,6 @@ class GameWindow : public QMainWindow,
   std::string ChooseFileToSave(const std::string& defaultName) override;
   int64_t WindowWidth() const override;
   int64_t WindowHeight() const override;
-  int64_t PreviousCard() const override { return RecentCard; }
   std::string LastInput() const override { return InputInput; }
   bool LastPromptCancelled() const override { return PromptCancelled != 0; }
   void SetPromptCancelled(bool cancelled) override { PromptCancelled = cancelled ? 1 : 0; }
@@ -293,23 +296,15 @@ class GameWindow : public QMainWindow,
   void SocketMessageBox(const std::string& message, bool beep) override;
 
   // ---- Run-time state (declaration order of the window's properties) ----
-  int64_t card = 0;
   // The live sprite slots (GameSprites) and HighestSprite.
   LiveSprites liveSprites;
-  QImage BlankPicture;
-  bool MayDrawpicture = false;
-  int64_t PictureWidth = 0;
   QString RootFolder;
-  int64_t PictureHeight = 0;
   int64_t EditFix = 0;
   QMClickArea* CurrentCA = nullptr;
   int64_t LastGoodEditableSelStart = 0;
   std::string FieldGoodText;
   bool mayDoMoved = false;
-  QImage darkenPic;
-  int64_t RecentCard = 0;
   std::string InputInput;
-  bool mayCallPaintEvent = false;
   int64_t PromptCancelled = 0;
   // The script files (FILEOUT, FILEIN) belong to the interpreter: interpreter().files().
 
@@ -336,6 +331,7 @@ class GameWindow : public QMainWindow,
   std::unique_ptr<GameData> ownedGame_;
   WindowTimers timers_{*this};
   InputTracker input_;
+  CardView view_;
   SocketEventState sockets_;
   ScriptHost host_;  // the parts, for the interpreter
   std::unique_ptr<Interpreter> interpreter_;
@@ -351,13 +347,6 @@ class GameWindow : public QMainWindow,
   std::unique_ptr<SpriteCommandTarget> spriteTarget_;  // made over the adopted game
   DrawCommandTarget drawTarget_;
   bool closingUp_ = false;
-  // Paint scripts may serve events (a yield, a wait, a dialog, a card change), and Qt's backing
-  // store must not hold an open painter while it does: paints that run scripts draw into this
-  // frame first and copy it onto the canvas once they are done. A paint that arrives while one
-  // is under way shows the frame as it stands and asks for another paint afterwards.
-  QImage paintFrame_;
-  bool painting_ = false;
-  bool paintMissed_ = false;
 };
 
 }  // namespace qm

@@ -67,12 +67,11 @@ void GameWindow::connectInput() {
 
 bool GameWindow::RunEventPair(PairedEvent event) {
   const EventPair& pair = eventPair(event);
-  const auto& cards = Cards();
-  const bool cardShown = card >= 1 && card < int64_t(cards.size()) && cards[size_t(card)];
-  if (pair.needsCard && !cardShown) return false;
-  if (cardShown) {
-    const std::string location = cardLocation(card, pair.cardSlot);
-    runScript(cards[size_t(card)]->CompiledScripts.at(size_t(pair.cardSlot)), location);
+  QMCard* shown = ShownCard();
+  if (pair.needsCard && !shown) return false;
+  if (shown) {
+    const std::string location = cardLocation(CurrentCard(), pair.cardSlot);
+    runScript(shown->CompiledScripts.at(size_t(pair.cardSlot)), location);
   }
   if (!Running()) return false;
   const auto& globalSlots = globals().CompiledGlobalScripts;
@@ -84,7 +83,7 @@ bool GameWindow::RunEventPair(PairedEvent event) {
 }
 
 bool GameWindow::Event_MouseDown(int64_t x, int64_t y) {
-  if (card < 1) return false;
+  if (CurrentCard() < 1) return false;
   switch (MatchClickArea(x, y)) {
     case PressOutcome::Fired: return false;  // no drags or release follow
     case PressOutcome::Held: return true;
@@ -129,7 +128,7 @@ void GameWindow::Event_MouseExit() {
 }
 
 bool GameWindow::Event_KeyDown(const std::string& key) {
-  if (card < 1) return false;
+  if (CurrentCard() < 1) return false;
   input_.KeyDownKey = key;
   input_.KeyDownWasCalled = true;
   // Handled when the card's script left the game running.
@@ -138,7 +137,7 @@ bool GameWindow::Event_KeyDown(const std::string& key) {
 
 void GameWindow::Event_KeyUp(const std::string& key) {
   // Key-up scripts wait for the game's first key-down.
-  if (card < 1 || !input_.KeyDownWasCalled) return;
+  if (CurrentCard() < 1 || !input_.KeyDownWasCalled) return;
   input_.KeyUpKey = key;
   RunEventPair(PairedEvent::KeyUp);
 }

@@ -66,7 +66,7 @@ void GameWindow::ScriptTimer_Action() {
   const std::string gameLocation = globalSlotLocation(GlobalOpenGame);
   runScript(globals().CompiledGlobalScripts.at(GlobalOpenGame), gameLocation);
   if (!Running()) return;
-  const std::string cardOpen = cardLocation(card, CardOpen);
+  const std::string cardOpen = cardLocation(CurrentCard(), CardOpen);
   runScript(CurrentCardRecord().CompiledScripts[CardOpen], cardOpen);
 }
 

@@ -71,7 +71,7 @@ bool GameWindow::GameField_KeyDown(const std::string& key) {
   if (!InInputMode()) {
     // A game key: the window's key-down handling, which the window does not get while the
     // area has the focus.
-    if (card < 1) return true;
+    if (CurrentCard() < 1) return true;
     return Event_KeyDown(key);
   }
   const char code = key.size() == 1 ? key[0] : 0;

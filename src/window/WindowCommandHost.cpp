@@ -167,10 +167,9 @@ void GameWindow::CenterTextWindow() {
 }
 
 int64_t GameWindow::CurrentCardButtonCount() const {
-  const auto& cards = Cards();
-  if (card < 1 || card >= int64_t(cards.size()) || !cards[size_t(card)]) return 0;
+  const QMCard* shown = ShownCard();
   // The count is four bits of the card record; the window has eight buttons.
-  return std::clamp<int64_t>(cards[size_t(card)]->NumButtons, 0, 8);
+  return shown ? std::clamp<int64_t>(shown->NumButtons, 0, 8) : 0;
 }
 
 bool GameWindow::PromptText(const std::string& question, int64_t maxLength, std::string& answer) {

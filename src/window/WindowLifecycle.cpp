@@ -55,7 +55,7 @@ void GameWindow::Event_Open() {
     // 6: picture height and buttons. A code outside 0 to 9 would leave the card area without a
     // size: such games run as code 1.
     if (g.WindowSize < 0 || g.WindowSize > 9) g.WindowSize = 1;
-    PictureHeight = PictureHeightFor(g.WindowSize);
+    view_.PictureHeight = PictureHeightFor(g.WindowSize);
     if (PictureOnly(g.WindowSize))
       for (int i = 0; i < 8; ++i) GameButton(i)->hide();
 
@@ -70,7 +70,7 @@ void GameWindow::Event_Open() {
     field_->setGeometry(field.left() + w, field.top(), field.width() + w, field.height() + h);
 
     // 9: the darkening dot of pressed click areas.
-    darkenPic = makeDarkenPic();
+    view_.darkenPic = makeDarkenPic();
     GameField_Open();
   } catch (...) {
     DialogTools::ExceptionDialog(std::current_exception(), "GameWindow.Open");
@@ -100,10 +100,9 @@ void GameWindow::CloseUpGame(bool /*flag*/) {
   // A close script that quits comes back here: its closing scripts do not run a second time.
   if (Running() && !closingUp_) {
     closingUp_ = true;
-    auto& cards = Cards();
-    if (card >= 1 && card < int64_t(cards.size()) && cards[size_t(card)]) {
-      const std::string location = cardLocation(card, CardClose);
-      runScript(cards[size_t(card)]->CompiledScripts[CardClose], location);
+    if (QMCard* shown = ShownCard()) {
+      const std::string location = cardLocation(CurrentCard(), CardClose);
+      runScript(shown->CompiledScripts[CardClose], location);
     }
     // The game's close script runs even when the card's script stopped the game.
     const auto& globalSlots = globals().CompiledGlobalScripts;

@@ -64,7 +64,7 @@ void GameWindow::buildSubsystems() {
   // Bounded by the card area, as in the card's own painting; without a context it fails only
   // when a sprite is to be drawn.
   drawTarget_.drawSprites = [this](QPainter* g) {
-    RenderSprites(g, liveSprites, BlankPicture.size());
+    RenderSprites(g, liveSprites, view_.BlankPicture.size());
   };
 }
 

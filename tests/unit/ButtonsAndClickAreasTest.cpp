@@ -60,7 +60,7 @@ TEST(Buttons, SoundScriptMenuActionThenJump) {
   ReplayInput input(*win);
   ASSERT_TRUE(input.button(1));
   EXPECT_EQ(trace(*win, g.w), "script save close1 open2 ");
-  EXPECT_EQ(win->card, 2);
+  EXPECT_EQ(win->CurrentCard(), 2);
   // The sound started before the card changed.
   std::vector<std::string> order;
   for (const QJsonObject& e : log.events()) {
@@ -81,7 +81,7 @@ TEST(Buttons, JumpsOutsideTheCardsDoNothing) {
   win->GameButton_Action(2);  // GoToCard 0
   win->GameButton_Action(3);  // GoToCard 3 of 2 cards
   EXPECT_EQ(trace(*win, g.w), "nowhere beyond ");
-  EXPECT_EQ(win->card, 1);
+  EXPECT_EQ(win->CurrentCard(), 1);
   EXPECT_TRUE(dialogs->alerts.empty());
 }
 
@@ -95,7 +95,7 @@ TEST(Buttons, ScriptThatEndsTheGameSkipsMenuActionAndJump) {
   ASSERT_TRUE(input.button(2));
   EXPECT_FALSE(win->Running());
   EXPECT_TRUE(QuitRequested());
-  EXPECT_EQ(win->card, 1);
+  EXPECT_EQ(win->CurrentCard(), 1);
   EXPECT_EQ(trace(*win, g.w), "");
   ASSERT_EQ(dialogs->alerts.size(), 1u);
   EXPECT_EQ(dialogs->alerts[0].explanation.rfind("Event: Card 1, Button 2\n", 0), 0u)

@@ -53,20 +53,20 @@ TEST(CardChange, OpeningTimerThenCloseBeforeOpenOnEveryChange) {
   GameWindow* win = game.start(g.w);
   ASSERT_NE(win, nullptr);
   // Start-up has shown the card; its opening scripts wait for the timer.
-  EXPECT_EQ(win->card, 2);
+  EXPECT_EQ(win->CurrentCard(), 2);
   EXPECT_EQ(g.trace(*win), "");
   waitForOpeningTimer(*win);
   EXPECT_EQ(g.trace(*win), "game-open open2 ");
 
   win->ChangeCard(3);
   EXPECT_EQ(g.trace(*win), "game-open open2 close2 open3 ");
-  EXPECT_EQ(win->RecentCard, 2);
+  EXPECT_EQ(win->View().RecentCard, 2);
   // The same card again closes and reopens it.
   win->ChangeCard(3);
   EXPECT_EQ(g.trace(*win), "game-open open2 close2 open3 close3 open3 ");
-  EXPECT_EQ(win->RecentCard, 3);
-  EXPECT_EQ(win->card, 3);
-  EXPECT_TRUE(win->MayDrawpicture);
+  EXPECT_EQ(win->View().RecentCard, 3);
+  EXPECT_EQ(win->CurrentCard(), 3);
+  EXPECT_TRUE(win->View().MayDrawpicture);
   EXPECT_FALSE(win->ScriptTimer()->isActive());  // only the first card uses the timer
   std::vector<int> cards;
   for (const QJsonObject& e : log.events("card")) cards.push_back(e["card"].toInt());
@@ -86,7 +86,7 @@ TEST(CardChange, CloseScriptThatEndsTheGameStopsTheChange) {
   waitForOpeningTimer(*win);
   EXPECT_THROW(win->ChangeCard(2), EndException);
   EXPECT_FALSE(win->Running());
-  EXPECT_EQ(win->card, 1);
+  EXPECT_EQ(win->CurrentCard(), 1);
   EXPECT_EQ(g.trace(*win), "game-open open1 ");
   EXPECT_EQ(log.events("card").size(), 1u);
   ASSERT_EQ(log.events("dialog").size(), 1u);
@@ -110,8 +110,8 @@ TEST(CardChange, LayoutOfTextButtonsAndWidePicture) {
   EXPECT_EQ(win->GameField()->toPlainText(), "Hello card");
   EXPECT_EQ(win->GameField()->textCursor().position(), 0);
   EXPECT_TRUE(win->GameField()->isVisible());
-  EXPECT_EQ(win->PictureWidth, 267);
-  EXPECT_EQ(win->BlankPicture.size(), QSize(267, 291));
+  EXPECT_EQ(win->View().PictureWidth, 267);
+  EXPECT_EQ(win->View().BlankPicture.size(), QSize(267, 291));
   // Three buttons: one centred row, the rest hidden.
   const int lefts[3] = {70, 210, 350};
   const char* captions[3] = {"Go", "Stay", "Back"};
@@ -128,8 +128,8 @@ TEST(CardChange, LayoutOfTextButtonsAndWidePicture) {
   win->ChangeCard(2);
   EXPECT_FALSE(win->GameField()->isVisible());
   EXPECT_EQ(win->GameField()->y(), -500);
-  EXPECT_EQ(win->PictureWidth, 540);
-  EXPECT_EQ(win->BlankPicture.size(), QSize(540, 291));
+  EXPECT_EQ(win->View().PictureWidth, 540);
+  EXPECT_EQ(win->View().BlankPicture.size(), QSize(540, 291));
   EXPECT_EQ(win->ContentSize().height(), 301);
   // Back to a normal card: the text area returns at its place.
   win->ChangeCard(1);
@@ -280,11 +280,11 @@ TEST(CardPaint, PaintScriptsRunOnlyWhenAllowed) {
     return win->globals().NumberVariables.at(w.numVarIndex(name));
   };
   const double cards = count("cardPaints"), games = count("gamePaints");
-  win->mayCallPaintEvent = false;
+  win->View().mayCallPaintEvent = false;
   win->Content()->grab();
   EXPECT_EQ(count("cardPaints"), cards);
   EXPECT_EQ(count("gamePaints"), games);
-  win->mayCallPaintEvent = true;
+  win->View().mayCallPaintEvent = true;
   win->Content()->grab();
   EXPECT_EQ(count("cardPaints"), cards + 1);
   EXPECT_EQ(count("gamePaints"), games + 1);

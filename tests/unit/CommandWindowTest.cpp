@@ -233,7 +233,7 @@ TEST(CommandWindow, ButtonPushRunsTheActionInsideTheCommand) {
   g.run(s);
   EXPECT_EQ(g.num("seen"), 1);
   EXPECT_EQ(g.num("cardAfter"), 2);
-  EXPECT_EQ(g.win->card, 2);
+  EXPECT_EQ(g.win->CurrentCard(), 2);
 }
 
 TEST(CommandWindow, MasterTimerCommands) {
@@ -373,7 +373,7 @@ TEST(CommandWindow, GoCardAndQuit) {
   });
   ASSERT_TRUE(g.start());
   g.run(go);
-  EXPECT_EQ(g.win->card, 2);
+  EXPECT_EQ(g.win->CurrentCard(), 2);
   EXPECT_THROW(g.run(quit), EndException);
   EXPECT_EQ(g.num("closed"), 1);
   EXPECT_EQ(g.num("afterQuit"), 0);
@@ -388,7 +388,7 @@ TEST(CommandWindow, GoCardOutOfRangeEndsTheGame) {
   ASSERT_TRUE(g.start());
   EXPECT_THROW(g.run(go), EndException);
   EXPECT_EQ(g.explanation(), std::string("Event: ") + kLoc + "\nError: Invalid card: 2");
-  EXPECT_EQ(g.win->card, 1);
+  EXPECT_EQ(g.win->CurrentCard(), 1);
 }
 
 }  // namespace

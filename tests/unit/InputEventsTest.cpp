@@ -141,7 +141,7 @@ TEST(InputEvents, NoScriptsBeforeTheFirstCardNorKeyUpBeforeTheFirstKeyDown) {
   EXPECT_EQ(w.Input().KeyUpKey, "");
 
   // Before the first card is shown nothing runs.
-  w.card = 0;
+  w.View().card = 0;
   EXPECT_FALSE(w.Event_MouseDown(300, 200));
   w.Event_MouseUp(300, 200);
   w.Event_MouseDrag(300, 200);
@@ -151,7 +151,7 @@ TEST(InputEvents, NoScriptsBeforeTheFirstCardNorKeyUpBeforeTheFirstKeyDown) {
   EXPECT_FALSE(w.Event_KeyDown("a"));
   w.Event_Moved();
   EXPECT_EQ(s.trace(), "");
-  w.card = 1;
+  w.View().card = 1;
 
   // Moves made while start-up places the window run nothing.
   w.mayDoMoved = false;

@@ -98,7 +98,7 @@ TEST(KeysAndTaps, EveryKeyIsTheGamesWithAndWithoutButtonsBeforeAndAfterTabAndACa
   p.trace().clear();
   ASSERT_TRUE(p.input->button(2));
   serveEventsUntil([&p] { return p.trace() == "o2 "; });
-  ASSERT_EQ(p.win->card, 2);
+  ASSERT_EQ(p.win->CurrentCard(), 2);
   playRound();
   playRound();
   EXPECT_EQ(p.trace(), std::string("o2 ") + round + round);

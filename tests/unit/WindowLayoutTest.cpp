@@ -60,7 +60,7 @@ TEST(WindowLayout, SizeCodesGiveWindowPictureAndTextArea) {
     const int height = c.buttonsShown ? c.height - 60 : c.height;
     EXPECT_EQ(win->ContentSize(), QSize(c.width, height));
     EXPECT_EQ(win->Content()->grab().size(), QSize(c.width, height));
-    EXPECT_EQ(win->PictureHeight, c.pictureHeight);
+    EXPECT_EQ(win->View().PictureHeight, c.pictureHeight);
     EXPECT_EQ(win->GameField()->geometry(), c.field);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(!win->GameButton(i)->isHidden(), c.buttonsShown) << i;
     EXPECT_TRUE(dialogs->alerts.empty());
@@ -110,8 +110,8 @@ TEST(WindowLayout, ControlsOfSizeCodeOneAsBuilt) {
   EXPECT_EQ(win->liveSprites.GameSprites.size(), 1001u);
   EXPECT_EQ(win->Cards().size(), 2u);
   // darkenPic: one black pixel, half transparent.
-  ASSERT_EQ(win->darkenPic.size(), QSize(1, 1));
-  const QRgb dot = win->darkenPic.pixel(0, 0);
+  ASSERT_EQ(win->View().darkenPic.size(), QSize(1, 1));
+  const QRgb dot = win->View().darkenPic.pixel(0, 0);
   EXPECT_EQ(qRed(dot) | qGreen(dot) | qBlue(dot), 0);
   EXPECT_NEAR(qAlpha(dot), 127, 1);
 }
@@ -145,7 +145,7 @@ TEST(WindowLayout, RunGamePlacesTheWindow) {
     EXPECT_TRUE(win->isVisible());
     EXPECT_TRUE(win->mayDoMoved);
     EXPECT_TRUE(win->Running());
-    EXPECT_EQ(win->card, 2);
+    EXPECT_EQ(win->CurrentCard(), 2);
     EXPECT_EQ(win->windowTitle(), "Castle");
     // The first card's opening scripts wait for the timer.
     EXPECT_TRUE(win->ScriptTimer()->isActive());
