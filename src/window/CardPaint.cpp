@@ -15,7 +15,6 @@ namespace qm {
 
 namespace {
 const QColor kFrameColour(0x62, 0x62, 0x62);
-constexpr int kCardAreaOrigin = 5;
 }  // namespace
 
 void GameWindow::PaintCanvas(QWidget& canvas) {
@@ -62,6 +61,7 @@ void GameWindow::DrawBoxes(QPainter& g) {
 void GameWindow::DrawPicture(QPainter& g) {
   if (!view_.MayDrawpicture || !Running()) return;
   const bool framed = globals().WindowSize < 4;
+  const QPoint origin(CardView::kCardAreaOrigin, CardView::kCardAreaOrigin);
   const QRect area(QPoint(0, 0), view_.BlankPicture.size());
   g.save();
   // Restores the caller's painter however this ends (scripts may throw).
@@ -70,8 +70,8 @@ void GameWindow::DrawPicture(QPainter& g) {
     ~Restore() { g.restore(); }
   } restore{g};
   if (framed) {
-    g.setClipRect(QRect(QPoint(kCardAreaOrigin, kCardAreaOrigin), view_.BlankPicture.size()));
-    g.translate(kCardAreaOrigin, kCardAreaOrigin);
+    g.setClipRect(QRect(origin, view_.BlankPicture.size()));
+    g.translate(origin);
   }
 
   const QMCard& c = CurrentCardRecord();
@@ -86,13 +86,10 @@ void GameWindow::DrawPicture(QPainter& g) {
 
   if (c.PaintBehavior == 0) RenderSprites(&g, liveSprites, area.size());
 
-  if (CurrentCA && CurrentCA->Invert) {
+  if (areas_.CurrentCA) {
     QPoint mouse = ContentFromGlobal(*canvas_, QCursor::pos());
-    if (framed) mouse -= QPoint(kCardAreaOrigin, kCardAreaOrigin);
-    if (CurrentCA->InBounds(mouse.x(), mouse.y()))
-      g.drawImage(QRect(int(CurrentCA->left), int(CurrentCA->top), int(CurrentCA->width),
-                        int(CurrentCA->height)),
-                  view_.darkenPic);
+    if (framed) mouse -= origin;
+    areas_.DrawPressed(g, mouse, view_.darkenPic);
   }
 
   PaintSurface surface{&g};

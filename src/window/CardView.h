@@ -16,6 +16,9 @@ namespace qm {
 
 class CardView : public CardDeck {
  public:
+  // For size codes 0 to 3 the card area starts at (5, 5) in the window, inside its frame.
+  static constexpr int kCardAreaOrigin = 5;
+
   int64_t CurrentCard() const override { return card; }
   void ChangeCard(int64_t n) override {
     if (change_) change_(n);

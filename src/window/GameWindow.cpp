@@ -37,6 +37,8 @@ GameWindow::GameWindow(GameData& game) : game_(&game), host_(ScriptHost::Of(*thi
   host_.bind(sockets_);
   host_.bind(view_);
   view_.SetCardChange([this](int64_t n) { ChangeCard(n); });
+  areas_.SetFireAction([this](QMClickArea& a) { HandleCA(a); });
+  areas_.SetRepaint([this] { canvas_->update(); });
   Layout();
   buildControls();
 }

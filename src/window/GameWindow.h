@@ -1,8 +1,8 @@
 #pragma once
 // The player's one main window: the card area, the text area, eight push buttons, the movie, the
 // two timers and the menu bar. It composes the window's parts (the timers, the input state, the
-// sockets' event side, the button bar and the card view own their state; the rest it implements
-// itself), connects its child widgets' signals to the handlers, and hands the parts to the
+// sockets' event side, the button bar, the card view and the click areas own their state; the
+// rest it implements itself), connects its child widgets' signals to the handlers, and hands the parts to the
 // interpreter as one ScriptHost. One instance per process; the windows it makes (About, text
 // window, its menu bar) are handed it.
 //
@@ -29,6 +29,7 @@
 #include "sprites/LiveSprites.h"
 #include "sprites/SpriteCommands.h"
 #include "window/EventPairs.h"
+#include "window/CardClickAreas.h"
 #include "window/CardView.h"
 #include "window/InputTracker.h"
 #include "window/SocketEventState.h"
@@ -98,6 +99,7 @@ class GameWindow : public QMainWindow,
   InputTracker& Input() { return input_; }
   WindowButtons& Buttons() { return *buttons_; }
   CardView& View() { return view_; }
+  CardClickAreas& Areas() { return areas_; }
 
   // ---- The game ----
   GameData& game() const { return *game_; }
@@ -176,12 +178,9 @@ class GameWindow : public QMainWindow,
   // reached (false when no card is shown for an input event, or the card's script stopped the
   // game).
   bool RunEventPair(PairedEvent event);
-  // Click areas. A press at window point (x, y) is matched against the current card's areas in
-  // order: an area firing on the press has fired (Fired), any other now is CurrentCA (Held).
-  enum class PressOutcome { None, Fired, Held };
-  PressOutcome MatchClickArea(int64_t x, int64_t y);
-  // The release at (x, y) lies inside the held area.
-  bool ReleaseHitsHeldArea(int64_t x, int64_t y) const;
+  // Click areas: a press at window point (x, y) matched against the current card's areas
+  // (window/CardClickAreas.h).
+  CardClickAreas::PressOutcome MatchClickArea(int64_t x, int64_t y);
   // What to subtract from window coordinates for card coordinates: 5 for size codes 0 to 3.
   int64_t CardCoordinateOffset() const;
   // The action sequence of a click area: ClickNum, sound, script, menu action, jump.
@@ -300,7 +299,6 @@ class GameWindow : public QMainWindow,
   LiveSprites liveSprites;
   QString RootFolder;
   int64_t EditFix = 0;
-  QMClickArea* CurrentCA = nullptr;
   int64_t LastGoodEditableSelStart = 0;
   std::string FieldGoodText;
   bool mayDoMoved = false;
@@ -332,6 +330,7 @@ class GameWindow : public QMainWindow,
   WindowTimers timers_{*this};
   InputTracker input_;
   CardView view_;
+  CardClickAreas areas_;
   SocketEventState sockets_;
   ScriptHost host_;  // the parts, for the interpreter
   std::unique_ptr<Interpreter> interpreter_;

@@ -85,29 +85,29 @@ bool GameWindow::RunEventPair(PairedEvent event) {
 bool GameWindow::Event_MouseDown(int64_t x, int64_t y) {
   if (CurrentCard() < 1) return false;
   switch (MatchClickArea(x, y)) {
-    case PressOutcome::Fired: return false;  // no drags or release follow
-    case PressOutcome::Held: return true;
-    case PressOutcome::None: break;
+    case CardClickAreas::PressOutcome::Fired: return false;  // no drags or release follow
+    case CardClickAreas::PressOutcome::Held: return true;
+    case CardClickAreas::PressOutcome::None: break;
   }
   RunEventPair(PairedEvent::MouseDown);
   return Running();
 }
 
 void GameWindow::Event_MouseUp(int64_t x, int64_t y) {
-  if (ReleaseHitsHeldArea(x, y)) {
-    HandleCA(*CurrentCA);
+  if (QMClickArea* held = areas_.HeldUnder(x, y)) {
+    HandleCA(*held);
     if (Running()) {
-      CurrentCA = nullptr;
+      areas_.LetGo();
       canvas_->update();
     }
     return;
   }
   RunEventPair(PairedEvent::MouseUp);
-  CurrentCA = nullptr;
+  areas_.LetGo();
 }
 
 void GameWindow::Event_MouseDrag(int64_t /*x*/, int64_t /*y*/) {
-  if (CurrentCA) {
+  if (areas_.CurrentCA) {
     // The pressed look follows the pointer on and off the area.
     canvas_->update();
     return;

@@ -180,7 +180,7 @@ TEST(ClickAreas, PressesAreMatchedInOrderWithStrictEdges) {
     input.release(k.release + origin);
     EXPECT_EQ(trace(*win, g.w), k.trace);
     EXPECT_EQ(win->Input().ClickNum, k.clickNum);
-    EXPECT_EQ(win->CurrentCA, nullptr);
+    EXPECT_EQ(win->Areas().CurrentCA, nullptr);
     EXPECT_TRUE(dialogs->alerts.empty());
   }
 }
@@ -194,7 +194,7 @@ TEST(ClickAreas, HeldAreaTakesTheDragsAndFiresOnlyOnReleaseInside) {
   ReplayInput input(*win);
   input.press(QPoint(35, 35));
   QMCard& c = win->CurrentCardRecord();
-  EXPECT_EQ(win->CurrentCA, c.ClickAreas[1].get());
+  EXPECT_EQ(win->Areas().CurrentCA, c.ClickAreas[1].get());
   input.drag(QPoint(90, 90));
   input.drag(QPoint(36, 36));
   // Held: no mouse-down or drag script ran, and nothing fired yet.
@@ -254,7 +254,7 @@ TEST(ClickAreas, PressedAreaShowsDarkenedWhileThePointerIsOverIt) {
   const QImage off = win->Content()->grab().toImage();
   EXPECT_EQ(off.pixel(5 + 30, 5 + 30) & 0xFFFFFF, 0xC80000u);
   input.release(QPoint(200, 200));
-  EXPECT_EQ(win->CurrentCA, nullptr);
+  EXPECT_EQ(win->Areas().CurrentCA, nullptr);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST(KeysAndTaps, ATapsReleaseNeverOvertakesItsPress) {
     serveEventsUntil([&p] { return p.win->ScriptTimer()->isActive() == false; });
     EXPECT_EQ(p.trace(), k.trace);
     // Nothing is left held, darkened and waiting for another click.
-    EXPECT_EQ(p.win->CurrentCA, nullptr);
+    EXPECT_EQ(p.win->Areas().CurrentCA, nullptr);
   }
 }
 
