@@ -39,8 +39,7 @@ void GameWindow::ChangeCard(int64_t n) {
     CloseUpGame(true);
     return;
   }
-  field_->setReadOnly(true);
-  EditFix = 0;
+  text_->LeaveInputMode();
   view_.MayDrawpicture = false;
   const bool firstCard = ShownCard() == nullptr;
   if (!firstCard) {
@@ -57,19 +56,20 @@ void GameWindow::ChangeCard(int64_t n) {
   FixButtons(buttonCount);
 
   const int w = int(GetWidthOffset());
+  SelectAllArea* field = GameField();
   if (c.WidePicture) {
     view_.PictureWidth = 2 * w + (globals().WindowSize >= 4 ? 550 : 540);
-    field_->move(field_->x(), kFieldHiddenTop);
-    field_->setEnabled(false);
-    field_->setVisible(false);
+    field->move(field->x(), kFieldHiddenTop);
+    field->setEnabled(false);
+    field->setVisible(false);
     // Keys go to the card's key scripts now, not to a button that inherits the focus.
     canvas_->setFocus(Qt::OtherFocusReason);
   } else {
     view_.PictureWidth = w + 267;
-    if (field_->y() != kFieldTop) {
-      field_->move(field_->x(), kFieldTop);
-      field_->setEnabled(true);
-      field_->setVisible(true);
+    if (field->y() != kFieldTop) {
+      field->move(field->x(), kFieldTop);
+      field->setEnabled(true);
+      field->setVisible(true);
     }
   }
   view_.MakeNewScrap();
@@ -88,11 +88,11 @@ void GameWindow::ChangeCard(int64_t n) {
   }
 
   if (!c.WidePicture) {
-    InhabitTextArea(*field_, c.RTFText);
-    QTextCursor cursor = field_->textCursor();
+    InhabitTextArea(*field, c.RTFText);
+    QTextCursor cursor = field->textCursor();
     cursor.setPosition(0);
-    field_->setTextCursor(cursor);
-    field_->verticalScrollBar()->setValue(field_->verticalScrollBar()->minimum());
+    field->setTextCursor(cursor);
+    field->verticalScrollBar()->setValue(field->verticalScrollBar()->minimum());
   }
 
   setVisible(true);

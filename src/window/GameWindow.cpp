@@ -48,7 +48,7 @@ GameWindow::~GameWindow() {
   network_.reset();
   // Nor the reports of the child widgets, which the toolkit takes apart after the members here.
   canvas_->disconnect(this);
-  field_->disconnect(this);
+  GameField()->disconnect(this);
   for (qm::GameButton* b : buttons_->All()) b->disconnect(this);
   if (instance == this) instance = nullptr;
 }
@@ -78,9 +78,9 @@ void GameWindow::buildControls() {
   for (qm::GameButton* b : buttons_->All()) connectButton(*b);
   buttons_->SetCardButtonCount([this] { return CurrentCardButtonCount(); });
   buttons_->SetPressAction([this](int k) { GameButton_Action(k); });
-  field_ = new SelectAllArea(canvas_);
-  field_->setObjectName("GameField");
-  field_->setGeometry(279, 6, 265, 289);
+  text_ = std::make_unique<WindowTextField>(*canvas_);
+  host_.bind(*text_);
+  text_->SetInputAction([this] { RunEventPair(PairedEvent::Input); });
 
   buildSubsystems();
 

@@ -1,10 +1,10 @@
 #pragma once
 // The player's one main window: the card area, the text area, eight push buttons, the movie, the
 // two timers and the menu bar. It composes the window's parts (the timers, the input state, the
-// sockets' event side, the button bar, the card view and the click areas own their state; the
-// rest it implements itself), connects its child widgets' signals to the handlers, and hands the parts to the
-// interpreter as one ScriptHost. One instance per process; the windows it makes (About, text
-// window, its menu bar) are handed it.
+// sockets' event side, the button bar, the card view, the click areas and the text field own
+// their state; the rest it implements itself), connects its child widgets' signals to the
+// handlers, and hands the parts to the interpreter as one ScriptHost. One instance per process;
+// the windows it makes (About, text window, its menu bar) are handed it.
 //
 // The window is split by concern: GameWindow.cpp builds it (layout and controls), WindowSizes
 // holds the size-code tables, WindowLifecycle.cpp the open and close handlers, RunGame and
@@ -34,6 +34,7 @@
 #include "window/InputTracker.h"
 #include "window/SocketEventState.h"
 #include "window/WindowButtons.h"
+#include "window/WindowTextField.h"
 #include "window/WindowTimers.h"
 
 class QCloseEvent;
@@ -62,7 +63,6 @@ class SelectAllArea;
 // and the card view are parts of their own. It hands them all over as one ScriptHost.
 class GameWindow : public QMainWindow,
                    public WindowFrame,
-                   public CardTextField,
                    public Desktop,
                    public GameFiles,
                    public Subsystems,
@@ -87,7 +87,7 @@ class GameWindow : public QMainWindow,
 
   // ---- Controls ----
   qm::GameButton* GameButton(int index) const { return buttons_->Button(index); }
-  SelectAllArea* GameField() const { return field_; }
+  SelectAllArea* GameField() const { return text_->Field(); }
   QTimer* MasterTimer() const { return timers_.MasterTimer(); }
   QTimer* ScriptTimer() const { return timers_.ScriptTimer(); }
   MoviePlayer* TheMovie() const { return movie_; }
@@ -100,6 +100,7 @@ class GameWindow : public QMainWindow,
   WindowButtons& Buttons() { return *buttons_; }
   CardView& View() { return view_; }
   CardClickAreas& Areas() { return areas_; }
+  WindowTextField& TextField() { return *text_; }
 
   // ---- The game ----
   GameData& game() const { return *game_; }
@@ -185,20 +186,9 @@ class GameWindow : public QMainWindow,
   int64_t CardCoordinateOffset() const;
   // The action sequence of a click area: ClickNum, sound, script, menu action, jump.
   void HandleCA(QMClickArea& a);
-  // The text field's handlers.
-  void GameField_Open();
+  // The text field's key down: in input mode the field's (window/WindowTextField.h), else a
+  // game key.
   bool GameField_KeyDown(const std::string& key);
-  // Ctrl+Backspace (word) and the delete-line shortcut in input mode: the deletion stops at the
-  // prompt.
-  void GameField_DeleteBackward(bool wholeLine);
-  void GameField_KeyUp(const std::string& key);
-  void GameField_SelChange();
-  void GameField_TextChange();
-  bool GameField_DoSelectAll();
-  // Input mode: the field's text becomes a protected prompt and the player types after it
-  // (what the OpenInput command does).
-  void EnterInputMode();
-  bool InInputMode() const;
   // Menu actions by number (buttons and click areas), and the menu items' handlers.
   void HandleDoMenu(int64_t n);
   void Event_EnableMenuItems(RuntimeMenu& bar);
@@ -256,13 +246,6 @@ class GameWindow : public QMainWindow,
   void ShowAlert(bool caution, const std::string& message,
                  const std::string& explanation) override;
   void QuitGame() override;
-  void ClearText() override;
-  void PrintText(const std::string& text, bool lineEnd) override;
-  void FieldCaretToEnd() override;
-  void SetPrintStyle(PrintStyle style, int64_t value) override;
-  void SetPrintColor(int64_t red, int64_t green, int64_t blue) override;
-  void SetPrintFont(const std::string& name) override;
-  void OpenInput() override;
   void LaunchFile(const QString& path) override;
   void OpenURL(const std::string& url) override;
   void ShowTextWindow(const std::string& title, const std::string& text) override;
@@ -273,7 +256,6 @@ class GameWindow : public QMainWindow,
   std::string ChooseFileToSave(const std::string& defaultName) override;
   int64_t WindowWidth() const override;
   int64_t WindowHeight() const override;
-  std::string LastInput() const override { return InputInput; }
   bool LastPromptCancelled() const override { return PromptCancelled != 0; }
   void SetPromptCancelled(bool cancelled) override { PromptCancelled = cancelled ? 1 : 0; }
   bool PromptText(const std::string& question, int64_t maxLength, std::string& answer) override;
@@ -298,11 +280,7 @@ class GameWindow : public QMainWindow,
   // The live sprite slots (GameSprites) and HighestSprite.
   LiveSprites liveSprites;
   QString RootFolder;
-  int64_t EditFix = 0;
-  int64_t LastGoodEditableSelStart = 0;
-  std::string FieldGoodText;
   bool mayDoMoved = false;
-  std::string InputInput;
   int64_t PromptCancelled = 0;
   // The script files (FILEOUT, FILEIN) belong to the interpreter: interpreter().files().
 
@@ -337,7 +315,7 @@ class GameWindow : public QMainWindow,
   RuntimeMenu* menu_ = nullptr;
   GameCanvas* canvas_ = nullptr;
   std::unique_ptr<WindowButtons> buttons_;  // made over the canvas
-  SelectAllArea* field_ = nullptr;
+  std::unique_ptr<WindowTextField> text_;  // made over the canvas
   MoviePlayer* movie_ = nullptr;
   std::unique_ptr<GameSounds> sounds_;
   std::unique_ptr<qm::SpeechQueue> speech_;

@@ -33,34 +33,32 @@ void GameWindow::connectInput() {
   connect(canvas_, &GameCanvas::mouseLeft, this,
           [this, edge] { edge("GameWindow.MouseExit", [this] { Event_MouseExit(); }); });
 
-  connect(field_, &SelectAllArea::fieldTextChanged, this, [this, edge] {
-    edge("GameWindow.GameField.TextChange", [this] { GameField_TextChange(); });
+  SelectAllArea* field = GameField();
+  connect(field, &SelectAllArea::fieldSelectionChanged, this, [this, edge] {
+    edge("GameWindow.GameField.SelChange", [this] { text_->SelectionChanged(); });
   });
-  connect(field_, &SelectAllArea::fieldSelectionChanged, this, [this, edge] {
-    edge("GameWindow.GameField.SelChange", [this] { GameField_SelChange(); });
+  connect(field, &SelectAllArea::selectAllRequested, this, [this, edge](bool& handled) {
+    edge("GameWindow.GameField.DoSelectAll", [&] { handled = text_->SelectAll(); });
   });
-  connect(field_, &SelectAllArea::selectAllRequested, this, [this, edge](bool& handled) {
-    edge("GameWindow.GameField.DoSelectAll", [&] { handled = GameField_DoSelectAll(); });
-  });
-  connect(field_, &SelectAllArea::deleteBackwardRequested, this,
+  connect(field, &SelectAllArea::deleteBackwardRequested, this,
           [this, edge](bool wholeLine, bool& handled) {
             // Outside input mode the area deletes as any text area does.
-            if (!hasInterpreter() || !InInputMode()) return;
+            if (!hasInterpreter() || !text_->InInputMode()) return;
             handled = true;
-            edge("GameWindow.GameField.KeyDown", [&] { GameField_DeleteBackward(wholeLine); });
+            edge("GameWindow.GameField.KeyDown", [&] { text_->DeleteBackward(wholeLine); });
           });
-  connect(field_, &SelectAllArea::keyDown, this,
+  connect(field, &SelectAllArea::keyDown, this,
           [this, edge](const QKeyEvent& event, bool& handled) {
             const std::string key = KeyText(event);
             if (key.empty()) return;
             edge("GameWindow.GameField.KeyDown", [&] { handled = GameField_KeyDown(key); });
           });
-  connect(field_, &SelectAllArea::keyUp, this, [this, edge](const QKeyEvent& event) {
+  connect(field, &SelectAllArea::keyUp, this, [this, edge](const QKeyEvent& event) {
     const std::string key = KeyText(event);
     if (key.empty()) return;
-    edge("GameWindow.GameField.KeyUp", [&] { GameField_KeyUp(key); });
+    edge("GameWindow.GameField.KeyUp", [&] { Event_KeyUp(key); });
   });
-  connect(field_, &SelectAllArea::editFocusLost, this, [this, edge] {
+  connect(field, &SelectAllArea::editFocusLost, this, [this, edge] {
     edge("GameWindow.EnableMenuItems", [this] { Event_EnableMenuItems(*menu_); });
   });
 }
@@ -133,6 +131,16 @@ bool GameWindow::Event_KeyDown(const std::string& key) {
   input_.KeyDownWasCalled = true;
   // Handled when the card's script left the game running.
   return RunEventPair(PairedEvent::KeyDown);
+}
+
+bool GameWindow::GameField_KeyDown(const std::string& key) {
+  if (!text_->InInputMode()) {
+    // A game key: the window's key-down handling, which the window does not get while the
+    // area has the focus.
+    if (CurrentCard() < 1) return true;
+    return Event_KeyDown(key);
+  }
+  return text_->InputKeyDown(key);
 }
 
 void GameWindow::Event_KeyUp(const std::string& key) {

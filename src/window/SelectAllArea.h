@@ -1,8 +1,8 @@
 #pragma once
 // The card's styled text area (GameField). It reports its key, selection and text events, the
-// Select All command and the loss of the focus with signals; the game window's GameField_*
-// handlers answer them and, while the area is editable (input mode), keep the text before
-// EditFix, the prompt, unchanged.
+// Select All command and the loss of the focus with signals; the game window and its text field
+// part (WindowTextField) answer them and, while the area is editable (input mode), keep the text
+// before EditFix, the prompt, unchanged.
 #include <QTextEdit>
 
 namespace qm {

@@ -1,10 +1,7 @@
-// The game window's side of the script command library: dialogs, the text field's printing and
-// print style, input mode, the push buttons, the master timer, the text window, launching files
-// and addresses, the beep and the file choosers.
+// The game window's side of the script command library: dialogs and prompts, the card's button
+// count, the text window, launching files and addresses, the beep and the file choosers.
 #include <QFileDialog>
 #include <QStringList>
-#include <QTextCharFormat>
-#include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
@@ -20,25 +17,14 @@
 #include "support/Errors.h"
 #include "window/GameButton.h"
 #include "window/GameWindow.h"
-#include "window/SelectAllArea.h"
 #include "window/WindowSizes.h"
 
 namespace qm {
 
 namespace {
 
-// Print sizes outside this range are left alone (below) or capped (above).
-constexpr int64_t kMinPrintSize = 1;
-constexpr int64_t kMaxPrintSize = 1000;
 // Window sizes a script may ask for.
 constexpr int64_t kMaxWindowExtent = 16777215;
-// Characters the game text field may hold (about 8 MiB of text; laid out, some ten times that).
-// Printing beyond it is OutOfMemoryException.
-constexpr qsizetype kMaxFieldCharacters = 4 * 1024 * 1024;
-
-int colourComponent(int64_t v) {
-  return int(std::clamp<int64_t>(v, 0, 255));
-}
 
 // The open dialog's filter from a script's file type text: "" and "special/any" show every
 // file, "text" text files, and entries with a wildcard ("*.dat") are taken as patterns; several
@@ -74,72 +60,6 @@ void GameWindow::ShowAlert(bool caution, const std::string& message,
 
 void GameWindow::QuitGame() {
   CloseUpGame(true);
-}
-
-void GameWindow::ClearText() {
-  // The print style set by the scripts outlives the text.
-  const QTextCharFormat style = field_->currentCharFormat();
-  field_->clear();
-  field_->setCurrentCharFormat(style);
-  // In input mode the protected prompt is gone with the text.
-  EditFix = 0;
-  LastGoodEditableSelStart = 0;
-}
-
-void GameWindow::FieldCaretToEnd() {
-  QTextCursor c = field_->textCursor();
-  // Moving the caret resets its style to the text's: a caret already at the end keeps the style
-  // set for printing.
-  if (!c.hasSelection() && c.atEnd()) return;
-  c.movePosition(QTextCursor::End);
-  field_->setTextCursor(c);
-}
-
-void GameWindow::PrintText(const std::string& text, bool lineEnd) {
-  QString s = fromUtf8(text);
-  if (lineEnd) s += '\n';
-  // The field's text is held by the toolkit, outside the scripts' budget: it has a bound of its
-  // own.
-  if (field_->document()->characterCount() + s.size() > kMaxFieldCharacters)
-    throw OutOfMemoryException("the text field is full");
-  FieldCaretToEnd();
-  QTextCursor c = field_->textCursor();
-  c.insertText(s);
-  field_->setTextCursor(c);
-  field_->ensureCursorVisible();
-}
-
-void GameWindow::SetPrintStyle(PrintStyle style, int64_t value) {
-  FieldCaretToEnd();
-  QTextCharFormat f;
-  switch (style) {
-    case PrintStyle::Size:
-      if (value < kMinPrintSize) return;
-      f.setFontPointSize(double(std::min(value, kMaxPrintSize)));
-      break;
-    case PrintStyle::Bold: f.setFontWeight(value ? QFont::Bold : QFont::Normal); break;
-    case PrintStyle::Italic: f.setFontItalic(value != 0); break;
-    case PrintStyle::Underline: f.setFontUnderline(value != 0); break;
-  }
-  field_->mergeCurrentCharFormat(f);
-}
-
-void GameWindow::SetPrintColor(int64_t red, int64_t green, int64_t blue) {
-  FieldCaretToEnd();
-  QTextCharFormat f;
-  f.setForeground(QColor(colourComponent(red), colourComponent(green), colourComponent(blue)));
-  field_->mergeCurrentCharFormat(f);
-}
-
-void GameWindow::SetPrintFont(const std::string& name) {
-  FieldCaretToEnd();
-  QTextCharFormat f;
-  f.setFontFamilies(QStringList{fromUtf8(name)});
-  field_->mergeCurrentCharFormat(f);
-}
-
-void GameWindow::OpenInput() {
-  EnterInputMode();
 }
 
 void GameWindow::LaunchFile(const QString& path) {

@@ -66,12 +66,12 @@ void GameWindow::Event_Open() {
     const int w = int(GetWidthOffset()), h = int(GetHeightOffset());
     const QSize content = ContentSize();
     SetContentSize(content.width() + 2 * w, content.height() + h);
-    const QRect field = field_->geometry();
-    field_->setGeometry(field.left() + w, field.top(), field.width() + w, field.height() + h);
+    const QRect field = GameField()->geometry();
+    GameField()->setGeometry(field.left() + w, field.top(), field.width() + w, field.height() + h);
 
     // 9: the darkening dot of pressed click areas.
     view_.darkenPic = makeDarkenPic();
-    GameField_Open();
+    text_->Open();
   } catch (...) {
     DialogTools::ExceptionDialog(std::current_exception(), "GameWindow.Open");
   }

@@ -166,9 +166,9 @@ TEST(CommandWindow, ClearTextAndOpenInput) {
   EXPECT_EQ(field->document()->blockCount(), 2);
   EXPECT_FALSE(field->isReadOnly());
   EXPECT_EQ(field->textCursor().position(), 8);
-  EXPECT_EQ(g.win->EditFix, 8);
-  EXPECT_EQ(g.win->LastGoodEditableSelStart, 8);
-  EXPECT_EQ(g.win->FieldGoodText, "Hi\nName?");
+  EXPECT_EQ(g.win->TextField().EditFix, 8);
+  EXPECT_EQ(g.win->TextField().LastGoodEditableSelStart, 8);
+  EXPECT_EQ(g.win->TextField().FieldGoodText, "Hi\nName?");
 }
 
 Card& cardWithThreeButtons(GameWriter& w) {

@@ -142,7 +142,7 @@ TEST(KeysAndTaps, EscapeOutOfAnOpenMenuGivesTheKeysBack) {
     SCOPED_TRACE(typing ? "typing into the text field" : "game keys");
     Played p;
     ASSERT_NE(p.win, nullptr);
-    if (typing) p.win->EnterInputMode();
+    if (typing) p.win->TextField().EnterInputMode();
     // The File menu opened with the mouse, then closed with Escape.
     RuntimeMenu& bar = *p.win->Menu();
     const QPoint title = bar.actionGeometry(bar.FileMenu->menuAction()).center();

@@ -166,7 +166,7 @@ TEST(Menus, EditCommandsWorkOnTheFocusedTextField) {
   SelectAllArea* field = g.win->GameField();
   g.win->activateWindow();
   ASSERT_TRUE(serveEventsUntil([&] { return g.win->isActiveWindow(); }));
-  g.win->EnterInputMode();
+  g.win->TextField().EnterInputMode();
   ASSERT_EQ(QApplication::focusWidget(), field);
   keyClicks(field, "Robin");
   RuntimeMenu& m = g.menu();

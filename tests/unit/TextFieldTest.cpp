@@ -51,13 +51,13 @@ struct PromptGame {
 TEST(TextField, InputModeStartsAfterThePrompt) {
   PromptGame g;
   ASSERT_NE(g.win, nullptr);
-  EXPECT_FALSE(g.win->InInputMode());
-  g.win->EnterInputMode();
-  EXPECT_TRUE(g.win->InInputMode());
+  EXPECT_FALSE(g.win->TextField().InInputMode());
+  g.win->TextField().EnterInputMode();
+  EXPECT_TRUE(g.win->TextField().InInputMode());
   EXPECT_FALSE(g.field->isReadOnly());
-  EXPECT_EQ(g.win->EditFix, 5);
-  EXPECT_EQ(g.win->LastGoodEditableSelStart, 5);
-  EXPECT_EQ(g.win->FieldGoodText, "Name:");
+  EXPECT_EQ(g.win->TextField().EditFix, 5);
+  EXPECT_EQ(g.win->TextField().LastGoodEditableSelStart, 5);
+  EXPECT_EQ(g.win->TextField().FieldGoodText, "Name:");
   EXPECT_EQ(g.selection(), std::make_pair(5, 5));
 }
 
@@ -67,12 +67,12 @@ TEST(TextField, ReturnAndKeypadEnterEndInput) {
     SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
     PromptGame g;
     ASSERT_NE(g.win, nullptr);
-    g.win->EnterInputMode();
+    g.win->TextField().EnterInputMode();
     keyClicks(g.field, "Robin");
     EXPECT_EQ(g.text(), "Name:Robin");
     keyClick(g.field, key, modifiers, "\r");
     // Without the prompt and without a line end; the field shows a new line and is read-only.
-    EXPECT_EQ(g.win->InputInput, "Robin");
+    EXPECT_EQ(g.win->TextField().InputInput, "Robin");
     EXPECT_EQ(g.text(), "Name:Robin\n");
     EXPECT_TRUE(g.field->isReadOnly());
     // Keys typed in input mode are no game keys; key-up scripts wait for the first game key.
@@ -88,7 +88,7 @@ TEST(TextField, ReturnAndKeypadEnterEndInput) {
 TEST(TextField, BackspaceNeverReachesThePrompt) {
   PromptGame g;
   ASSERT_NE(g.win, nullptr);
-  g.win->EnterInputMode();
+  g.win->TextField().EnterInputMode();
   keyClicks(g.field, "ab");
   for (int i = 0; i < 3; ++i) keyClick(g.field, Qt::Key_Backspace, Qt::NoModifier, "\b");
   EXPECT_EQ(g.text(), "Name:");
@@ -99,7 +99,7 @@ TEST(TextField, BackspaceNeverReachesThePrompt) {
   EXPECT_EQ(g.text(), "Name:");
   keyClicks(g.field, "c");
   keyClick(g.field, Qt::Key_Return, Qt::NoModifier, "\r");
-  EXPECT_EQ(g.win->InputInput, "c");
+  EXPECT_EQ(g.win->TextField().InputInput, "c");
 }
 
 TEST(TextField, WordAndLineDeletionStopAtThePrompt) {
@@ -113,7 +113,7 @@ TEST(TextField, WordAndLineDeletionStopAtThePrompt) {
   };
   PromptGame g;
   ASSERT_NE(g.win, nullptr);
-  g.win->EnterInputMode();
+  g.win->TextField().EnterInputMode();
   keyClicks(g.field, "ab cd");
   if (!press(g.field, QKeySequence::DeleteStartOfWord)) GTEST_SKIP() << "no word deletion key";
   EXPECT_EQ(g.text(), "Name:ab ");
@@ -122,17 +122,17 @@ TEST(TextField, WordAndLineDeletionStopAtThePrompt) {
   keyClicks(g.field, "xyz");
   g.select(6, 6);
   // The delete-line shortcut (not every platform binds one) takes the typed part only.
-  g.win->GameField_DeleteBackward(true);
+  g.win->TextField().DeleteBackward(true);
   EXPECT_EQ(g.text(), "Name:");
   keyClicks(g.field, "q");
   keyClick(g.field, Qt::Key_Return, Qt::NoModifier, "\r");
-  EXPECT_EQ(g.win->InputInput, "q");
+  EXPECT_EQ(g.win->TextField().InputInput, "q");
 }
 
 TEST(TextField, CaretAndSelectionStayOutOfThePrompt) {
   PromptGame g;
   ASSERT_NE(g.win, nullptr);
-  g.win->EnterInputMode();
+  g.win->TextField().EnterInputMode();
   keyClicks(g.field, "Robin");  // the caret at 10
   struct Case {
     const char* what;
@@ -152,7 +152,7 @@ TEST(TextField, CaretAndSelectionStayOutOfThePrompt) {
     SCOPED_TRACE(k.what);
     g.select(k.anchor, k.position);
     EXPECT_EQ(g.selection(), k.expected);
-    EXPECT_EQ(g.win->LastGoodEditableSelStart, k.lastGood);
+    EXPECT_EQ(g.win->TextField().LastGoodEditableSelStart, k.lastGood);
   }
   EXPECT_EQ(g.text(), "Name:Robin");
 }
@@ -162,7 +162,7 @@ TEST(TextField, SelectAllLeavesThePromptOutInInputMode) {
   ASSERT_NE(g.win, nullptr);
   g.field->SelectAll();
   EXPECT_EQ(g.selection(), std::make_pair(0, 5));
-  g.win->EnterInputMode();
+  g.win->TextField().EnterInputMode();
   keyClicks(g.field, "Robin");
   g.field->SelectAll();
   EXPECT_EQ(g.selection(), std::make_pair(5, 10));
@@ -178,14 +178,14 @@ TEST(TextField, SelectAllLeavesThePromptOutInInputMode) {
 TEST(TextField, CardChangeLeavesInputModeWithoutTheInputScripts) {
   PromptGame g;
   ASSERT_NE(g.win, nullptr);
-  g.win->InputInput = "earlier";
-  g.win->EnterInputMode();
+  g.win->TextField().InputInput = "earlier";
+  g.win->TextField().EnterInputMode();
   keyClicks(g.field, "abc");
   g.win->ChangeCard(2);
-  EXPECT_FALSE(g.win->InInputMode());
+  EXPECT_FALSE(g.win->TextField().InInputMode());
   EXPECT_TRUE(g.field->isReadOnly());
-  EXPECT_EQ(g.win->EditFix, 0);
-  EXPECT_EQ(g.win->InputInput, "earlier");
+  EXPECT_EQ(g.win->TextField().EditFix, 0);
+  EXPECT_EQ(g.win->TextField().InputInput, "earlier");
   EXPECT_EQ(g.trace(), "");
   EXPECT_EQ(g.text(), "Second");
 }
@@ -193,7 +193,7 @@ TEST(TextField, CardChangeLeavesInputModeWithoutTheInputScripts) {
 TEST(TextField, TextReplacedDuringInputKeepsPositionsInsideTheText) {
   PromptGame g;
   ASSERT_NE(g.win, nullptr);
-  g.win->EnterInputMode();
+  g.win->TextField().EnterInputMode();
   keyClicks(g.field, "Robin");
   // A script empties the field while the player types: nothing may point past its end.
   g.field->clear();

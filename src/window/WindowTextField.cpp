@@ -1,12 +1,15 @@
-// The text field as the game's text-entry device. In input mode (the field editable) the text
-// before EditFix is a protected prompt: the caret and the selection are kept out of it, Backspace
-// cannot reach it, Select All leaves it out, and Return or Enter hands what was typed to the
-// input scripts.
+#include "window/WindowTextField.h"
+
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 
-#include "window/GameWindow.h"
+#include "platform/QtText.h"
+#include "support/Errors.h"
 #include "window/SelectAllArea.h"
 
 namespace qm {
@@ -15,6 +18,17 @@ namespace {
 constexpr char kBackspace = 8;
 constexpr char kReturn = 13;
 constexpr char kEnter = 3;
+
+// Print sizes outside this range are left alone (below) or capped (above).
+constexpr int64_t kMinPrintSize = 1;
+constexpr int64_t kMaxPrintSize = 1000;
+// Characters the game text field may hold (about 8 MiB of text; laid out, some ten times that).
+// Printing beyond it is OutOfMemoryException.
+constexpr qsizetype kMaxFieldCharacters = 4 * 1024 * 1024;
+
+int colourComponent(int64_t v) {
+  return int(std::clamp<int64_t>(v, 0, 255));
+}
 
 // The last caret position of the field's text.
 int64_t endPosition(const SelectAllArea& field) {
@@ -42,11 +56,78 @@ std::string scriptText(QString text) {
 }
 }  // namespace
 
-bool GameWindow::InInputMode() const {
+WindowTextField::WindowTextField(QWidget& area) : field_(new SelectAllArea(&area)) {
+  field_->setObjectName("GameField");
+  field_->setGeometry(279, 6, 265, 289);
+}
+
+void WindowTextField::ClearText() {
+  // The print style set by the scripts outlives the text.
+  const QTextCharFormat style = field_->currentCharFormat();
+  field_->clear();
+  field_->setCurrentCharFormat(style);
+  // In input mode the protected prompt is gone with the text.
+  EditFix = 0;
+  LastGoodEditableSelStart = 0;
+}
+
+void WindowTextField::FieldCaretToEnd() {
+  QTextCursor c = field_->textCursor();
+  // Moving the caret resets its style to the text's: a caret already at the end keeps the style
+  // set for printing.
+  if (!c.hasSelection() && c.atEnd()) return;
+  c.movePosition(QTextCursor::End);
+  field_->setTextCursor(c);
+}
+
+void WindowTextField::PrintText(const std::string& text, bool lineEnd) {
+  QString s = fromUtf8(text);
+  if (lineEnd) s += '\n';
+  // The field's text is held by the toolkit, outside the scripts' budget: it has a bound of its
+  // own.
+  if (field_->document()->characterCount() + s.size() > kMaxFieldCharacters)
+    throw OutOfMemoryException("the text field is full");
+  FieldCaretToEnd();
+  QTextCursor c = field_->textCursor();
+  c.insertText(s);
+  field_->setTextCursor(c);
+  field_->ensureCursorVisible();
+}
+
+void WindowTextField::SetPrintStyle(PrintStyle style, int64_t value) {
+  FieldCaretToEnd();
+  QTextCharFormat f;
+  switch (style) {
+    case PrintStyle::Size:
+      if (value < kMinPrintSize) return;
+      f.setFontPointSize(double(std::min(value, kMaxPrintSize)));
+      break;
+    case PrintStyle::Bold: f.setFontWeight(value ? QFont::Bold : QFont::Normal); break;
+    case PrintStyle::Italic: f.setFontItalic(value != 0); break;
+    case PrintStyle::Underline: f.setFontUnderline(value != 0); break;
+  }
+  field_->mergeCurrentCharFormat(f);
+}
+
+void WindowTextField::SetPrintColor(int64_t red, int64_t green, int64_t blue) {
+  FieldCaretToEnd();
+  QTextCharFormat f;
+  f.setForeground(QColor(colourComponent(red), colourComponent(green), colourComponent(blue)));
+  field_->mergeCurrentCharFormat(f);
+}
+
+void WindowTextField::SetPrintFont(const std::string& name) {
+  FieldCaretToEnd();
+  QTextCharFormat f;
+  f.setFontFamilies(QStringList{fromUtf8(name)});
+  field_->mergeCurrentCharFormat(f);
+}
+
+bool WindowTextField::InInputMode() const {
   return !field_->isReadOnly();
 }
 
-void GameWindow::EnterInputMode() {
+void WindowTextField::EnterInputMode() {
   field_->setReadOnly(false);
   // Undoing must not take back the prompt that was printed before.
   field_->document()->clearUndoRedoStacks();
@@ -60,20 +141,18 @@ void GameWindow::EnterInputMode() {
   field_->setFocus(Qt::OtherFocusReason);
 }
 
-void GameWindow::GameField_Open() {
-  // The area is still empty: the caret has nowhere to go but the start.
+void WindowTextField::LeaveInputMode() {
+  field_->setReadOnly(true);
+  EditFix = 0;
+}
+
+void WindowTextField::Open() {
   QTextCursor c = field_->textCursor();
   c.setPosition(0);
   field_->setTextCursor(c);
 }
 
-bool GameWindow::GameField_KeyDown(const std::string& key) {
-  if (!InInputMode()) {
-    // A game key: the window's key-down handling, which the window does not get while the
-    // area has the focus.
-    if (CurrentCard() < 1) return true;
-    return Event_KeyDown(key);
-  }
+bool WindowTextField::InputKeyDown(const std::string& key) {
   const char code = key.size() == 1 ? key[0] : 0;
   if (code == kBackspace) {
     const QTextCursor c = field_->textCursor();
@@ -89,11 +168,11 @@ bool GameWindow::GameField_KeyDown(const std::string& key) {
   c.insertText("\n");
   field_->setTextCursor(c);
   field_->setReadOnly(true);
-  RunEventPair(PairedEvent::Input);
+  if (input_) input_();
   return true;
 }
 
-void GameWindow::GameField_DeleteBackward(bool wholeLine) {
+void WindowTextField::DeleteBackward(bool wholeLine) {
   QTextCursor c = field_->textCursor();
   if (!c.hasSelection()) {
     const int caret = c.position();
@@ -112,11 +191,7 @@ void GameWindow::GameField_DeleteBackward(bool wholeLine) {
   field_->setTextCursor(c);
 }
 
-void GameWindow::GameField_KeyUp(const std::string& key) {
-  Event_KeyUp(key);
-}
-
-void GameWindow::GameField_SelChange() {
+void WindowTextField::SelectionChanged() {
   if (!InInputMode()) return;
   const QTextCursor c = field_->textCursor();
   const int64_t s = c.selectionStart(), l = c.selectionEnd() - s, e = EditFix;
@@ -136,9 +211,7 @@ void GameWindow::GameField_SelChange() {
   LastGoodEditableSelStart = back;
 }
 
-void GameWindow::GameField_TextChange() {}
-
-bool GameWindow::GameField_DoSelectAll() {
+bool WindowTextField::SelectAll() {
   if (!InInputMode()) return false;
   selectRange(*field_, EditFix, endPosition(*field_));
   return true;
