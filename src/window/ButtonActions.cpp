@@ -103,7 +103,7 @@ void GameWindow::GameButton_Action(int index) {
     runScript(b.CompiledScript, location);
     if (!Running()) return;
     if (b.DoTheMenu) {
-      HandleDoMenu(b.Domenu);
+      menus_->HandleDoMenu(b.Domenu);
       if (!Running()) return;
     }
     if (b.GoToCard >= 1 && b.GoToCard <= globals().numcards) ChangeCard(b.GoToCard);

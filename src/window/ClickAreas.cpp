@@ -27,7 +27,7 @@ void GameWindow::HandleCA(QMClickArea& a) {
     runScript(a.CompiledScript, location);
     if (!Running()) return;
     if (a.dothemenu) {
-      HandleDoMenu(a.domenu);
+      menus_->HandleDoMenu(a.domenu);
       if (!Running()) return;
     }
     if (a.gotocard >= 1 && a.gotocard <= globals().numcards) ChangeCard(a.gotocard);

@@ -13,6 +13,7 @@
 #include "net/GameNetwork.h"
 #include "platform/AutomationLog.h"
 #include "platform/Confinement.h"
+#include "dialogs/GameAbout.h"
 #include "window/GameButton.h"
 #include "window/GameCanvas.h"
 #include "window/RuntimeMenu.h"
@@ -59,8 +60,14 @@ void GameWindow::Layout() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  menu_ = new RuntimeMenu(this, this);
-  setMenuBar(menu_);
+  menus_ = std::make_unique<WindowMenus>(*this, *this);
+  menus_->SetActions({[this]() -> GameGlobals& { return globals(); },
+                      [this](uint32_t script, const std::string& location) {
+                        runScript(script, location);
+                      },
+                      [this] { CloseUpGame(true); },
+                      [this] { GameMethods::AboutWindow(globals().AboutTXT, this); }});
+  setMenuBar(menus_->Bar());
   canvas_ = new GameCanvas(this);
   setCentralWidget(canvas_);
   input_.SetContentArea(canvas_);

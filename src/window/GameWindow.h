@@ -1,10 +1,10 @@
 #pragma once
 // The player's one main window: the card area, the text area, eight push buttons, the movie, the
 // two timers and the menu bar. It composes the window's parts (the timers, the input state, the
-// sockets' event side, the button bar, the card view, the click areas and the text field own
-// their state; the rest it implements itself), connects its child widgets' signals to the
-// handlers, and hands the parts to the interpreter as one ScriptHost. One instance per process;
-// the windows it makes (About, text window, its menu bar) are handed it.
+// sockets' event side, the button bar, the card view, the click areas, the text field and the
+// menus own their state; the rest it implements itself), connects its child widgets' signals to
+// the handlers, and hands the parts to the interpreter as one ScriptHost. One instance per
+// process; the windows it makes (About, text window, its menu bar, prompts) are handed it.
 //
 // The window is split by concern: GameWindow.cpp builds it (layout and controls), WindowSizes
 // holds the size-code tables, WindowLifecycle.cpp the open and close handlers, RunGame and
@@ -34,6 +34,7 @@
 #include "window/InputTracker.h"
 #include "window/SocketEventState.h"
 #include "window/WindowButtons.h"
+#include "window/WindowMenus.h"
 #include "window/WindowTextField.h"
 #include "window/WindowTimers.h"
 
@@ -59,8 +60,9 @@ class RuntimeMenu;
 class SelectAllArea;
 
 // The window implements some of the part interfaces the interpreter sees
-// (interpreter/HostParts.h); the timers, the input state, the sockets' event side, the button bar
-// and the card view are parts of their own. It hands them all over as one ScriptHost.
+// (interpreter/HostParts.h); the timers, the input state, the sockets' event side, the button bar,
+// the card view and the text field are parts of their own. It hands them all over as one
+// ScriptHost.
 class GameWindow : public QMainWindow,
                    public WindowFrame,
                    public Desktop,
@@ -81,8 +83,8 @@ class GameWindow : public QMainWindow,
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  // The single instance, or nullptr before it is built. Only for what has no owner to hand it the
-  // window: prompts made by the dialog tools and the argument-less forms tests use.
+  // The single instance, or nullptr before it is built. Only for the argument-less forms of the
+  // About and text windows that tests use.
   static GameWindow* Instance();
 
   // ---- Controls ----
@@ -92,7 +94,7 @@ class GameWindow : public QMainWindow,
   QTimer* ScriptTimer() const { return timers_.ScriptTimer(); }
   MoviePlayer* TheMovie() const { return movie_; }
   GameCanvas* Content() const { return canvas_; }
-  RuntimeMenu* Menu() const { return menu_; }
+  RuntimeMenu* Menu() const { return menus_->Bar(); }
 
   // ---- Parts ----
   WindowTimers& Timers() { return timers_; }
@@ -101,6 +103,7 @@ class GameWindow : public QMainWindow,
   CardView& View() { return view_; }
   CardClickAreas& Areas() { return areas_; }
   WindowTextField& TextField() { return *text_; }
+  WindowMenus& Menus() { return *menus_; }
 
   // ---- The game ----
   GameData& game() const { return *game_; }
@@ -189,15 +192,6 @@ class GameWindow : public QMainWindow,
   // The text field's key down: in input mode the field's (window/WindowTextField.h), else a
   // game key.
   bool GameField_KeyDown(const std::string& key);
-  // Menu actions by number (buttons and click areas), and the menu items' handlers.
-  void HandleDoMenu(int64_t n);
-  void Event_EnableMenuItems(RuntimeMenu& bar);
-  void FileNew_Action();
-  void FileOpen_Action();
-  void FileSave_Action();
-  void GameHelp_Action();
-  void AboutGame_Action();
-  void GameMenuItem_Action(const std::string& text, uint32_t script);
   // The key of a key event as scripts see it: the typed character, or the control character of
   // a special key (Return 13, Enter 3, Backspace 8, arrows 28 to 31, ...); empty for keys that
   // type nothing (modifiers alone).
@@ -312,7 +306,7 @@ class GameWindow : public QMainWindow,
   SocketEventState sockets_;
   ScriptHost host_;  // the parts, for the interpreter
   std::unique_ptr<Interpreter> interpreter_;
-  RuntimeMenu* menu_ = nullptr;
+  std::unique_ptr<WindowMenus> menus_;
   GameCanvas* canvas_ = nullptr;
   std::unique_ptr<WindowButtons> buttons_;  // made over the canvas
   std::unique_ptr<WindowTextField> text_;  // made over the canvas

@@ -59,7 +59,7 @@ void GameWindow::connectInput() {
     edge("GameWindow.GameField.KeyUp", [&] { Event_KeyUp(key); });
   });
   connect(field, &SelectAllArea::editFocusLost, this, [this, edge] {
-    edge("GameWindow.EnableMenuItems", [this] { Event_EnableMenuItems(*menu_); });
+    edge("GameWindow.EnableMenuItems", [this] { menus_->Event_EnableMenuItems(*Menu()); });
   });
 }
 

@@ -53,6 +53,14 @@ class NoKeyboardModeStyle : public QProxyStyle {
   }
 };
 
+// The game window a window of the dialog tools was made over: the game window passes itself as
+// the parent of the prompts it asks for.
+GameWindow* gameWindowOver(QWidget* window) {
+  for (QWidget* w = window; w; w = w->parentWidget())
+    if (auto* game = qobject_cast<GameWindow*>(w)) return game;
+  return nullptr;
+}
+
 // How people name menus and items: without '&' marks, any letter case, "..." for "…".
 QString plain(QString text) {
   text.remove('&');
@@ -62,7 +70,7 @@ QString plain(QString text) {
 
 }  // namespace
 
-RuntimeMenu::RuntimeMenu(QWidget* parent) : RuntimeMenu(parent, GameWindow::Instance()) {}
+RuntimeMenu::RuntimeMenu(QWidget* parent) : RuntimeMenu(parent, gameWindowOver(parent)) {}
 
 RuntimeMenu::RuntimeMenu(QWidget* parent, GameWindow* game) : QMenuBar(parent), game_(game) {
   setNativeMenuBar(false);
@@ -130,28 +138,28 @@ bool RuntimeMenu::onGameWindow() const {
 
 void RuntimeMenu::connectActions() {
   // The application's items act from the menu bar of every window of the player.
-  auto app = [this](QAction* action, const char* place, void (GameWindow::*handler)()) {
+  auto app = [this](QAction* action, const char* place, void (WindowMenus::*handler)()) {
     connect(action, &QAction::triggered, this, [this, place, handler] {
       AtEventEdge(place, [this, handler] {
-        if (GameWindow* w = game()) (w->*handler)();
+        if (GameWindow* w = game()) (w->Menus().*handler)();
       });
     });
   };
   // The game window's own items act only from its menu bar.
-  auto own = [this](QAction* action, const char* place, void (GameWindow::*handler)()) {
+  auto own = [this](QAction* action, const char* place, void (WindowMenus::*handler)()) {
     connect(action, &QAction::triggered, this, [this, place, handler] {
       AtEventEdge(place, [this, handler] {
-        if (GameWindow* w = game(); w && onGameWindow()) (w->*handler)();
+        if (GameWindow* w = game(); w && onGameWindow()) (w->Menus().*handler)();
       });
     });
   };
-  app(FileNew, "App.FileNew", &GameWindow::FileNew_Action);
-  app(FileOpen, "App.FileOpen", &GameWindow::FileOpen_Action);
-  own(FileSave, "GameWindow.FileSave", &GameWindow::FileSave_Action);
-  own(GameHelp, "GameWindow.GameHelp", &GameWindow::GameHelp_Action);
+  app(FileNew, "App.FileNew", &WindowMenus::FileNew_Action);
+  app(FileOpen, "App.FileOpen", &WindowMenus::FileOpen_Action);
+  own(FileSave, "GameWindow.FileSave", &WindowMenus::FileSave_Action);
+  own(GameHelp, "GameWindow.GameHelp", &WindowMenus::GameHelp_Action);
   // The window's handler and the application's both show the About window; it is one window,
   // shown once.
-  app(AboutGame, "App.AboutGame", &GameWindow::AboutGame_Action);
+  app(AboutGame, "App.AboutGame", &WindowMenus::AboutGame_Action);
 
   auto edit = [this](QAction* action, EditCommand command) {
     connect(action, &QAction::triggered, this,
@@ -168,7 +176,7 @@ void RuntimeMenu::connectActions() {
   for (QMenu* menu : {FileMenu, EditMenu, GameMenu, HelpMenu})
     connect(menu, &QMenu::aboutToShow, this, [this] {
       AtEventEdge("App.EnableMenuItems", [this] {
-        if (GameWindow* w = game()) w->Event_EnableMenuItems(*this);
+        if (GameWindow* w = game()) w->Menus().Event_EnableMenuItems(*this);
       });
     });
 }
@@ -248,7 +256,7 @@ QAction* RuntimeMenu::AppendGameItem(const QMGameMenuItem& menuItem) {
     if (!w) return;
     // A failure outside the item's script is a script error of the running location: it ends
     // the game.
-    AtEventEdge([w, &text, script] { w->GameMenuItem_Action(text, script); },
+    AtEventEdge([w, &text, script] { w->Menus().GameMenuItem_Action(text, script); },
                 [w](std::exception_ptr error) {
                   w->interpreter().ShowError(
                       w->interpreter().ScriptLocation(), 0,
@@ -274,8 +282,8 @@ QAction* RuntimeMenu::findItem(const QString& menuTitle, const QString& itemText
   return nullptr;
 }
 
-bool RuntimeMenu::MenuBarHidden() {
-  GameWindow* w = GameWindow::Instance();
+bool RuntimeMenu::MenuBarHidden() const {
+  GameWindow* w = game_.data();
   return w && w->globals().hidemenubar;
 }
 

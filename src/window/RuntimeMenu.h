@@ -21,7 +21,8 @@ class RuntimeMenu : public QMenuBar {
  public:
   // A bar of a window of game (nullptr until the game window exists: the desktop shield's).
   RuntimeMenu(QWidget* parent, GameWindow* game);
-  // A bar of a window the dialog tools make, for the game window that runs now.
+  // A bar of a window the dialog tools make (parent), for the game window that window was made
+  // over (none: no game).
   explicit RuntimeMenu(QWidget* parent = nullptr);
   // The game window the items act on.
   void SetGameWindow(GameWindow* game);
@@ -66,8 +67,8 @@ class RuntimeMenu : public QMenuBar {
   QMenu* findMenu(const QString& title) const;
   QAction* findItem(const QString& menuTitle, const QString& itemText) const;
 
-  // True when the running game hides the menu bar.
-  static bool MenuBarHidden();
+  // True when the bar's game hides the menu bar.
+  bool MenuBarHidden() const;
 
   // The Edit items act on the focused text control; Select All on the game's text area goes
   // through its DoSelectAll.

@@ -40,13 +40,13 @@ void GameWindow::Event_Open() {
   try {
     GameGlobals& g = globals();
     // 1-3: menu bar, frame, menus.
-    menu_->setVisible(!g.hidemenubar);
+    Menu()->setVisible(!g.hidemenubar);
     if (g.hidetitlebar)
       setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     else  // titled and minimisable: no close control, no resizing
       setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                      Qt::WindowMinimizeButtonHint);
-    menu_->Shape(g);
+    Menu()->Shape(g);
 
     // 4-5: live sprite slots; the folder file commands resolve against (RootFolder) is the
     // game's own, known once the game is adopted.

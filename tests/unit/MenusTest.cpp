@@ -87,16 +87,16 @@ TEST(Menus, ItemsRunTheirScriptsUnderTheirLocations) {
 TEST(Menus, HandleDoMenuByNumber) {
   MenuGame g;
   ASSERT_NE(g.win, nullptr);
-  for (int64_t n : {0, 1, 2, 5, -1}) g.win->HandleDoMenu(n);
+  for (int64_t n : {0, 1, 2, 5, -1}) g.win->Menus().HandleDoMenu(n);
   EXPECT_EQ(g.trace(), "g14 g15 g16 ");
   EXPECT_EQ(g.locations(),
             (std::vector<std::string>{"Global New Game Menu Event", "Global Open Game Menu Event",
                                       "Global Save Game Menu Event"}));
-  g.win->HandleDoMenu(4);
+  g.win->Menus().HandleDoMenu(4);
   ASSERT_EQ(g.log.events("dialog").size(), 1u);
   EXPECT_EQ(g.log.events("dialog")[0]["kind"], "about");
   // 3 ends the game with its close scripts.
-  EXPECT_THROW(g.win->HandleDoMenu(3), EndException);
+  EXPECT_THROW(g.win->Menus().HandleDoMenu(3), EndException);
   EXPECT_EQ(g.trace(), "g14 g15 g16 c1 g1 ");
   EXPECT_FALSE(g.win->Running());
 }

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "dialogs/Prompter.h"
 #include "interpreter/Interpreter.h"
 #include "media/MoviePlayer.h"
 #include "tests/unit/ShellTestSupport.h"
@@ -178,7 +179,11 @@ TEST(WindowLayout, FrameAndMenuBarFollowTheSettings) {
       EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     }
     EXPECT_EQ(win->Menu()->isHidden(), c.hidemenubar);
-    EXPECT_EQ(RuntimeMenu::MenuBarHidden(), c.hidemenubar);
+    EXPECT_EQ(win->Menu()->MenuBarHidden(), c.hidemenubar);
+    // A prompt the window asks for carries a bar of the same game.
+    Prompter prompt(win);
+    EXPECT_EQ(prompt.menu()->MenuBarHidden(), c.hidemenubar);
+    EXPECT_EQ(prompt.menu()->isHidden(), c.hidemenubar);
     // The window is its content plus the menu bar when there is one.
     const int menuHeight = c.hidemenubar ? 0 : win->Menu()->height();
     EXPECT_EQ(win->geometry().size(), QSize(550, 361 + menuHeight));

@@ -1,6 +1,5 @@
-// The menu actions of the game window and the application: the File items' global scripts,
-// Help, About, the game menu's items, HandleDoMenu for buttons and click areas, and the enabling
-// of the items before a menu shows.
+#include "window/WindowMenus.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -8,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "dialogs/GameAbout.h"
+#include "data/GameGlobals.h"
 #include "platform/EventEdge.h"
 #include "window/GameWindow.h"
 #include "window/RuntimeMenu.h"
@@ -60,63 +59,64 @@ void enableEditItems(RuntimeMenu& bar) {
 }
 }  // namespace
 
-void GameWindow::HandleDoMenu(int64_t n) {
-  const auto& scripts = globals().CompiledGlobalScripts;
+WindowMenus::WindowMenus(QWidget& window, GameWindow& game)
+    : bar_(new RuntimeMenu(&window, &game)) {}
+
+void WindowMenus::runGlobal(int slot) {
+  const std::string location = globalSlotLocation(slot);
+  actions_.run(actions_.settings().CompiledGlobalScripts.at(size_t(slot)), location);
+}
+
+void WindowMenus::HandleDoMenu(int64_t n) {
+  const auto& scripts = actions_.settings().CompiledGlobalScripts;
   switch (n) {
-    case 0: runScript(scripts.at(GlobalNewGame), kNewGameMenuEvent); break;
-    case 1: runScript(scripts.at(GlobalOpenGameMenu), kOpenGameMenuEvent); break;
-    case 2: {
-      const std::string location = globalSlotLocation(GlobalSaveGame);
-      runScript(scripts.at(GlobalSaveGame), location);
-      break;
-    }
-    case 3: CloseUpGame(true); break;
-    case 4: GameMethods::AboutWindow(globals().AboutTXT, this); break;
+    case 0: actions_.run(scripts.at(GlobalNewGame), kNewGameMenuEvent); break;
+    case 1: actions_.run(scripts.at(GlobalOpenGameMenu), kOpenGameMenuEvent); break;
+    case 2: runGlobal(GlobalSaveGame); break;
+    case 3: actions_.closeGame(); break;
+    case 4: actions_.about(); break;
     default: break;
   }
 }
 
-void GameWindow::FileNew_Action() {
-  const std::string location = globalSlotLocation(GlobalNewGame);
-  runScript(globals().CompiledGlobalScripts.at(GlobalNewGame), location);
+void WindowMenus::FileNew_Action() {
+  runGlobal(GlobalNewGame);
 }
 
-void GameWindow::FileOpen_Action() {
-  const std::string location = globalSlotLocation(GlobalOpenGameMenu);
-  runScript(globals().CompiledGlobalScripts.at(GlobalOpenGameMenu), location);
+void WindowMenus::FileOpen_Action() {
+  runGlobal(GlobalOpenGameMenu);
 }
 
-void GameWindow::FileSave_Action() {
-  const std::string location = globalSlotLocation(GlobalSaveGame);
-  runScript(globals().CompiledGlobalScripts.at(GlobalSaveGame), location);
+void WindowMenus::FileSave_Action() {
+  runGlobal(GlobalSaveGame);
 }
 
-void GameWindow::GameHelp_Action() {
-  const std::string location = globalSlotLocation(GlobalGameHelp);
-  runScript(globals().CompiledGlobalScripts.at(GlobalGameHelp), location);
+void WindowMenus::GameHelp_Action() {
+  runGlobal(GlobalGameHelp);
 }
 
-void GameWindow::AboutGame_Action() {
-  GameMethods::AboutWindow(globals().AboutTXT, this);
+void WindowMenus::AboutGame_Action() {
+  actions_.about();
 }
 
-void GameWindow::GameMenuItem_Action(const std::string& text, uint32_t script) {
+void WindowMenus::GameMenuItem_Action(const std::string& text, uint32_t script) {
   const std::string location = text + " Menu Item";
-  runScript(script, location);
+  actions_.run(script, location);
 }
 
-void GameWindow::Event_EnableMenuItems(RuntimeMenu& bar) {
+void WindowMenus::Event_EnableMenuItems(RuntimeMenu& bar) {
+  const GameGlobals& g = actions_.settings();
   // The application's part.
   bar.AboutGame->setEnabled(true);
-  bar.NameGameItems(globals().thegamename);
+  bar.NameGameItems(g.thegamename);
   bar.FileNew->setEnabled(true);
   bar.FileQuit->setEnabled(true);
   bar.FileOpen->setEnabled(true);
   enableEditItems(bar);
   // The window's part; its failures are shown and the menu still opens.
   AtEventEdge("GameWindow.EnableMenuItems", [&] {
-    if (globals().HasNewMenu) bar.FileNew->setEnabled(true);
-    if (globals().HasOpenSaveMenus) {
+    if (g.HasNewMenu) bar.FileNew->setEnabled(true);
+    if (g.HasOpenSaveMenus) {
       bar.FileOpen->setEnabled(true);
       bar.FileSave->setEnabled(true);
     }
