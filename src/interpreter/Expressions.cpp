@@ -202,7 +202,7 @@ double Interpreter::numArrayElement(uint32_t v, uint32_t elementParam) {
   const std::vector<double>& a = fastAt(g_.NumberArrays, v).thearray;
   const int64_t i = elementIndex(e, a.size());
   if (i < 0) {
-    DeathLoc = ScriptLocation();
+    DeathLoc.set(ScriptLocation());
     ShowError(ScriptLocation(), 0, kArrayOutOfBounds);
     return 0;
   }
@@ -271,7 +271,7 @@ std::string Interpreter::strArrayElement(uint32_t v, uint32_t elementParam) {
   const std::vector<std::string>& a = fastAt(g_.StringArrays, v).thearray;
   const int64_t i = elementIndex(e, a.size());
   if (i < 0) {
-    DeathLoc = ScriptLocation();
+    DeathLoc.set(ScriptLocation());
     ShowError(ScriptLocation(), 0, kArrayOutOfBounds);
     return {};
   }

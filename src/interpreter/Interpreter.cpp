@@ -162,8 +162,33 @@ void Interpreter::decodeTables() {
   }
 }
 
+const std::string& ExitMarker::text() const {
+  return at_ ? *at_ : kNoLocation;
+}
+
+void ExitMarker::keepCopy() noexcept {
+  // Outside the script's memory budget (the run is over); should even this copy fail, the
+  // marker is dropped rather than left referring to a text that is gone.
+  try {
+    kept_ = *at_;
+    at_ = &kept_;
+  } catch (...) {
+    at_ = nullptr;
+  }
+}
+
 ScriptResult Interpreter::ExecuteScript(uint32_t scriptIndex, const std::string& location,
                                         PaintSurface* graphics) {
+  struct Release {
+    ExitMarker& marker;
+    const std::string& location;
+    ~Release() { marker.release(location); }
+  } release{DeathLoc, location};
+  return runScript(scriptIndex, location, graphics);
+}
+
+ScriptResult Interpreter::runScript(uint32_t scriptIndex, const std::string& location,
+                                    PaintSurface* graphics) {
   // Restores the caller's location on every way out, the quit request included.
   struct LocationScope {
     const std::string*& current;
@@ -201,7 +226,7 @@ void Interpreter::runBlock(uint32_t scriptIndex, const std::string& location, Pa
 Completion Interpreter::flagsBeforeCommand(const std::string& location) {
   if (StopFOR) return Completion::ExitFor;
   if (!Running) return Completion::Stopped;
-  if (!DeathLoc.empty() && textEqualsIgnoreCase(DeathLoc, location)) {
+  if (DeathLoc.names(location)) {
     DeathLoc.clear();
     return Completion::Return;
   }
@@ -296,7 +321,7 @@ Completion Interpreter::RunIf(List list, const std::string& location, PaintSurfa
 }
 
 void Interpreter::ReturnFromScript(List list, const std::string& location, ScriptResult& result) {
-  DeathLoc = location;
+  DeathLoc.set(location);
   if (list.size() != 1) return;
   const uint32_t p = list[0];
   if (operand(p).kind < static_cast<uint8_t>(OperandKind::ArgumentList)) {

@@ -38,7 +38,8 @@ void Interpreter::bindArguments(const QMMethod& method, List arguments) {
 ScriptResult Interpreter::runMethodBody(const QMMethod& method, List arguments,
                                         PaintSurface* graphics) {
   bindArguments(method, arguments);
-  ScriptResult r = ExecuteScript(method.compiledScript, method.NameMethod, graphics);
+  // The method's name lives as long as the game: an exit marker naming it needs no copy.
+  ScriptResult r = runScript(method.compiledScript, method.NameMethod, graphics);
   // A RETURN inside the method ends only the method.
   if (Running) DeathLoc.clear();
   return r;

@@ -22,7 +22,7 @@ TEST_F(InterpreterTest, ReturnValues) {
   const ScriptResult r1 = run(number, "A");
   EXPECT_EQ(r1.kind, Kind::Number);
   EXPECT_EQ(r1.number, 2);
-  EXPECT_EQ(in->DeathLoc, "A");
+  EXPECT_EQ(in->DeathLoc.text(), "A");
   const ScriptResult r2 = run(textValue, "B");
   EXPECT_EQ(r2.kind, Kind::Text);
   EXPECT_EQ(r2.text, "t");
@@ -43,7 +43,7 @@ TEST_F(InterpreterTest, ReturnWithoutValueInNestedIfEndsBothBlocks) {
   });
   EXPECT_EQ(num("inOuterBlock"), 0);
   EXPECT_EQ(num("afterOuterIf"), 1);
-  EXPECT_EQ(in->DeathLoc, "");
+  EXPECT_EQ(in->DeathLoc.text(), "");
 }
 
 TEST_F(InterpreterTest, OnlyTheLastForPassPassesAValueUp) {
@@ -83,20 +83,20 @@ TEST_F(InterpreterTest, MarkerLeftSetStopsTheNextRunOfTheSameLocation) {
   const Script callsMethod = w.script([&](Script& s) { s.CallMethod(nop); });
   load();
   run(returns);
-  EXPECT_EQ(in->DeathLoc, kLoc);
+  EXPECT_EQ(in->DeathLoc.text(), kLoc);
   run(counts, "Card 2, Open Card Event");  // another location runs
   EXPECT_EQ(num("runs"), 1);
   run(counts, "CARD 1, open card EVENT");  // same location, any case: returns at once
   EXPECT_EQ(num("runs"), 1);
-  EXPECT_EQ(in->DeathLoc, "");
+  EXPECT_EQ(in->DeathLoc.text(), "");
   run(counts);
   EXPECT_EQ(num("runs"), 2);
 
   // A method run clears a marker left set.
   run(returns);
-  EXPECT_EQ(in->DeathLoc, kLoc);
+  EXPECT_EQ(in->DeathLoc.text(), kLoc);
   run(callsMethod, "Global Mouse Down Event");
-  EXPECT_EQ(in->DeathLoc, "");
+  EXPECT_EQ(in->DeathLoc.text(), "");
   EXPECT_TRUE(messages().empty());
 }
 
@@ -152,7 +152,7 @@ TEST_F(InterpreterTest, ReturnInsideForLeavesTheMarkerForTheEnclosingLevel) {
   EXPECT_EQ(run(withoutValue).kind, Kind::None);
   EXPECT_EQ(num("i"), 3);
   EXPECT_EQ(num("after"), 0);
-  EXPECT_EQ(in->DeathLoc, "");  // cleared by the script's own next command check
+  EXPECT_EQ(in->DeathLoc.text(), "");  // cleared by the script's own next command check
   EXPECT_EQ(run(withValue).text, "two");
   EXPECT_EQ(num("j"), 2);
 }

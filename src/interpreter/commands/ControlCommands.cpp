@@ -106,7 +106,7 @@ void forLoop(CommandArgs& a) {
       return;
     }
     // A RETURN in the body: leave the marker set for the enclosing levels.
-    if (!in.DeathLoc.empty() && textEqualsIgnoreCase(in.DeathLoc, a.location)) return passUp(a);
+    if (in.DeathLoc.names(a.location)) return passUp(a);
     if (v == end) return passUp(a);
   }
 }
