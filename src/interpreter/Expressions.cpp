@@ -159,6 +159,14 @@ Interpreter::LeafForm Interpreter::leafForm(std::span<const TermRec> terms) {
 // Terms that may call out: a method, a function or a failure may stop the game, and the
 // expression then gives 0 at once.
 double Interpreter::mathExpressionMixed(uint32_t v, const ExpressionRec& e) {
+  if (e.closed) {
+    // One test for the levels the nested evaluations would count one by one; as there, a game
+    // already stopped gives 0.
+    if (depth_ + e.levels > kMaxNesting) [[unlikely]]
+      NestingGuard::overflow();
+    const double r = closedValue(e);
+    return Running ? r : 0;
+  }
   NestingGuard guard(*this);
   if (e.terms.empty()) [[unlikely]]
     return mathExpressionRecord(g_.MathExpressions[v]);
@@ -176,6 +184,16 @@ double Interpreter::mathExpressionMixed(uint32_t v, const ExpressionRec& e) {
     if (stopped) return 0;
     r = applyOperator(t.sign, r, x);
   }
+  return r;
+}
+
+double Interpreter::closedValue(const ExpressionRec& e) const {
+  if (e.leaves) return e.leaves(e.terms);
+  const auto value = [this](const TermRec& t) {
+    return t.kind == TermRec::Leaf ? *t.value : closedValue(expressions_[t.index]);
+  };
+  double r = value(e.terms[0]);
+  for (const TermRec& t : e.terms.subspan(1)) r = applyOperator(t.sign, r, value(t));
   return r;
 }
 

@@ -119,7 +119,19 @@ void Interpreter::decodeExpressions() {
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : terms_.size();
     const std::span<const TermRec> terms(terms_.data() + starts[i], end - starts[i]);
-    expressions_.push_back({terms, leafForm(terms)});
+    ExpressionRec e{terms, leafForm(terms), false, 0};
+    // Closed by its terms; a nested expression counts only when decoded before it (the compiler
+    // writes nested expressions first), which also keeps out records that nest themselves.
+    e.closed = !terms.empty();
+    for (const TermRec& t : terms) {
+      if (t.kind == TermRec::Leaf) continue;
+      if (t.kind == TermRec::Other || t.index >= i || !expressions_[t.index].closed) {
+        e.closed = false;
+        break;
+      }
+      e.levels = std::max(e.levels, expressions_[t.index].levels + 1);
+    }
+    expressions_.push_back(e);
   }
 }
 

@@ -243,11 +243,17 @@ class Interpreter {
   struct ExpressionRec {
     std::span<const TermRec> terms;  // empty: a malformed record, evaluated as stored
     LeafForm leaves;                 // variables and literals only: their evaluation, else null
+    // Closed: variables, literals and closed expressions only, so nothing in it can call out,
+    // fail or stop the game; levels is the nesting its evaluation counts (0 for the leaf
+    // forms, which count none).
+    bool closed;
+    int levels;
   };
   void decodeTables();
   void decodeExpressions();
   double mathExpressionRecord(const QMMathExpression& e);
   double mathExpressionMixed(uint32_t v, const ExpressionRec& e);
+  double closedValue(const ExpressionRec& e) const;
   struct LeafForms;
   // The evaluation of terms made of variables and literals only; null for any other term.
   static LeafForm leafForm(std::span<const TermRec> terms);

@@ -326,6 +326,56 @@ TEST(InterpreterNesting, UnboundedRecursionIsAStackOverflow) {
   }
 }
 
+TEST(InterpreterNesting, NestedExpressionsCountEveryLevelUpToTheLimit) {
+  // r = ((x + 1) + 1) + 1 at the bottom of a block that runs itself: the run, each block and
+  // each of the two outer expressions count one level, so the deepest block inside the limit
+  // gives the value and one block more is a stack overflow, whether the nested expressions were
+  // written before the expression holding them (the compiler's order) or after it.
+  enum class Order { NestedFirst, NestedLast };
+  struct Case {
+    Order order;
+    int blocks;
+    bool overflows;
+  };
+  const int deepest = kMaxNesting - 3;  // the run, the blocks, two expression levels
+  const Case cases[] = {{Order::NestedFirst, deepest, false},
+                        {Order::NestedFirst, deepest + 1, true},
+                        {Order::NestedLast, deepest, false},
+                        {Order::NestedLast, deepest + 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.order == Order::NestedFirst ? "nested first" : "nested last")
+                                    << ", " << c.blocks << " blocks");
+    TestGame t;
+    GameWriter& w = t.w;
+    const Operand x = w.numVar("x"), one = w.num(1), n = w.numVar("n");
+    const Operand chain = [&] {
+      if (c.order == Order::NestedFirst)
+        return w.expr(w.expr(w.expr(x, '+', one), '+', one), '+', one);
+      const Operand outer = w.exprCodes({Operand(w.parameterCount() + 1), one}, {0});
+      w.exprCodes({Operand(w.parameterCount() + 1), one}, {0});
+      w.exprCodes({x, one}, {0});
+      return outer;
+    }();
+    // B: n = n - 1: IF n > 0 THEN B ELSE r = chain
+    Script b = w.script();
+    b.SetNumberVariable("n", w.expr(n, '-', one));
+    b.If(n, ">", w.num(0), b, Block([&](Script& e) { e.SetNumberVariable("r", chain); }));
+    t.runScript([&](Script& s) {
+      s.SetNumberVariable("x", w.num(5));
+      s.SetNumberVariable("n", w.num(c.blocks - 1));
+      s.If(one, "=", one, b);
+    });
+    if (c.overflows) {
+      EXPECT_EQ(t.messages(), std::vector<std::string>{"StackOverflowException (ExecuteScript)"});
+      EXPECT_EQ(t.num("r"), 0);
+    } else {
+      EXPECT_TRUE(t.messages().empty());
+      EXPECT_EQ(t.num("r"), 8);
+    }
+    EXPECT_EQ(t.in->nesting(), 0);
+  }
+}
+
 TEST(InterpreterNesting, DeepButBoundedRecursionRuns) {
   // Count(n): IF n > 0 THEN c = Count(n - 1) + 1: RETURN c. A few nesting levels per call, so
   // a recursion of kMaxNesting / 8 calls stays inside the limit.
