@@ -59,13 +59,6 @@ double leadingNumber(std::string_view s) {
   return x;
 }
 
-Interpreter::List Interpreter::Arguments(const uint32_t& a) {
-  const OperandRec& op = operand(a);
-  if (op.kind == static_cast<uint8_t>(OperandKind::ArgumentList))
-    return fastAt(g_.ParameterLists, op.value).list;
-  return List(&a, 1);
-}
-
 double Interpreter::newMathOther(const OperandRec& op) {
   const uint32_t v = op.value;
   switch (static_cast<OperandKind>(op.kind)) {

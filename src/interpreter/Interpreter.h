@@ -320,6 +320,13 @@ inline double Interpreter::NewMath(uint32_t p) {
   return newMathOther(op);
 }
 
+inline Interpreter::List Interpreter::Arguments(const uint32_t& a) {
+  const OperandRec& op = operand(a);
+  if (op.kind == static_cast<uint8_t>(OperandKind::ArgumentList))
+    return fastAt(g_.ParameterLists, op.value).list;
+  return List(&a, 1);
+}
+
 inline uint32_t Interpreter::At(List list, uint64_t k) {
   return fastAt(list, k);
 }
