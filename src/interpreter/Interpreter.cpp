@@ -160,6 +160,7 @@ void Interpreter::decodeTables() {
                  : code == static_cast<uint16_t>(Cmd::SetNumber)         ? Step::SetNumber
                  : code == static_cast<uint16_t>(Cmd::Return)            ? Step::Return
                  : c.handler == &commands::ifThen                        ? Step::If
+                 : c.handler == &commands::selectCase                    ? Step::Select
                                                                          : Step::Handler;
       }
       commands_.push_back(c);
@@ -271,6 +272,11 @@ Completion Interpreter::runCommands(std::span<const CommandRec> commands,
         if (const Completion c = RunIf(list, location, graphics, result); c != Completion::Normal)
           return c;
         continue;
+      case Step::Select:
+        if (const Completion c = RunSelect(list, location, graphics, result);
+            c != Completion::Normal)
+          return c;
+        continue;
       case Step::Handler:
         if (const Completion c = runHandler(command, location, graphics, result);
             c != Completion::Normal)
@@ -329,6 +335,38 @@ Completion Interpreter::RunIf(List list, const std::string& location, PaintSurfa
   // A value from the block travels up and ends this run too; without one the run goes on (the
   // exit marker then decides at its next command).
   runBlock(block, location, graphics, result);
+  return result.hasValue() ? Completion::Return : Completion::Normal;
+}
+
+Completion Interpreter::RunSelect(List list, const std::string& location, PaintSurface* graphics,
+                                  ScriptResult& result) {
+  const uint32_t kind = At(list, 1);
+  std::string s;
+  double x = 0;
+  if (kind == 1)
+    s = NewProcessString(At(list, 0));
+  else
+    x = NewMath(At(list, 0));
+  if (!Running) return Completion::Normal;
+  const int64_t u = static_cast<int64_t>(list.size()) - 1;
+  bool matched = false;
+  if (kind == 0 || kind == 1) {
+    for (int64_t j = 2; j <= u - 1; j += 2) {
+      const bool match =
+          kind == 1 ? textEqualsIgnoreCase(NewProcessString(list[j]), s) : NewMath(list[j]) == x;
+      if (match) {
+        runBlock(list[j + 1], location, graphics, result);
+        matched = true;
+        break;
+      }
+    }
+  }
+  if (!matched && u % 2 == 0) runBlock(list[u], location, graphics, result);
+  // A stopped game passes no value up.
+  if (!Running) {
+    result = ScriptResult::none();
+    return Completion::Normal;
+  }
   return result.hasValue() ? Completion::Return : Completion::Normal;
 }
 

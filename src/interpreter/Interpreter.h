@@ -158,6 +158,12 @@ class Interpreter {
   Completion RunIf(List list, const std::string& location, PaintSurface* graphics,
                    ScriptResult& result);
 
+  // SELECT: compares a number, or a text ignoring case, with each case value in turn and runs
+  // the first matching case's block, else the default block when there is one, into result;
+  // Return when a value came back from it.
+  Completion RunSelect(List list, const std::string& location, PaintSurface* graphics,
+                       ScriptResult& result);
+
   // RETURN: sets the exit marker to location, and result to the value when exactly one is
   // given (a number for number operands, else a text).
   void ReturnFromScript(List list, const std::string& location, ScriptResult& result);
@@ -216,6 +222,7 @@ class Interpreter {
     SetNumber,
     Return,
     If,
+    Select,
     Handler,
     Method,
     MissingList
