@@ -32,7 +32,7 @@ class CommandArgs final : public CommandParams {
   std::string Text(size_t k) override { return in.NewProcessString(Interpreter::At(list, k)); }
   bool Running() const override { return in.Running; }
   void ReportError(const std::string& message, bool markExit) override {
-    if (markExit) in.DeathLoc = location;
+    if (markExit) in.DeathLoc.set(location);
     in.ShowError(location, 0, message);
   }
   // The latching readers, bound to this class (no virtual call).

@@ -59,13 +59,6 @@ double leadingNumber(std::string_view s) {
   return x;
 }
 
-Interpreter::List Interpreter::Arguments(const uint32_t& a) {
-  const OperandRec& op = operand(a);
-  if (op.kind == static_cast<uint8_t>(OperandKind::ArgumentList))
-    return fastAt(g_.ParameterLists, op.value).list;
-  return List(&a, 1);
-}
-
 double Interpreter::newMathOther(const OperandRec& op) {
   const uint32_t v = op.value;
   switch (static_cast<OperandKind>(op.kind)) {
@@ -159,6 +152,14 @@ Interpreter::LeafForm Interpreter::leafForm(std::span<const TermRec> terms) {
 // Terms that may call out: a method, a function or a failure may stop the game, and the
 // expression then gives 0 at once.
 double Interpreter::mathExpressionMixed(uint32_t v, const ExpressionRec& e) {
+  if (e.closed) {
+    // One test for the levels the nested evaluations would count one by one; as there, a game
+    // already stopped gives 0.
+    if (depth_ + e.levels > kMaxNesting) [[unlikely]]
+      NestingGuard::overflow();
+    const double r = closedValue(e);
+    return Running ? r : 0;
+  }
   NestingGuard guard(*this);
   if (e.terms.empty()) [[unlikely]]
     return mathExpressionRecord(g_.MathExpressions[v]);
@@ -176,6 +177,16 @@ double Interpreter::mathExpressionMixed(uint32_t v, const ExpressionRec& e) {
     if (stopped) return 0;
     r = applyOperator(t.sign, r, x);
   }
+  return r;
+}
+
+double Interpreter::closedValue(const ExpressionRec& e) const {
+  if (e.leaves) return e.leaves(e.terms);
+  const auto value = [this](const TermRec& t) {
+    return t.kind == TermRec::Leaf ? *t.value : closedValue(expressions_[t.index]);
+  };
+  double r = value(e.terms[0]);
+  for (const TermRec& t : e.terms.subspan(1)) r = applyOperator(t.sign, r, value(t));
   return r;
 }
 
@@ -202,7 +213,7 @@ double Interpreter::numArrayElement(uint32_t v, uint32_t elementParam) {
   const std::vector<double>& a = fastAt(g_.NumberArrays, v).thearray;
   const int64_t i = elementIndex(e, a.size());
   if (i < 0) {
-    DeathLoc = ScriptLocation();
+    DeathLoc.set(ScriptLocation());
     ShowError(ScriptLocation(), 0, kArrayOutOfBounds);
     return 0;
   }
@@ -271,7 +282,7 @@ std::string Interpreter::strArrayElement(uint32_t v, uint32_t elementParam) {
   const std::vector<std::string>& a = fastAt(g_.StringArrays, v).thearray;
   const int64_t i = elementIndex(e, a.size());
   if (i < 0) {
-    DeathLoc = ScriptLocation();
+    DeathLoc.set(ScriptLocation());
     ShowError(ScriptLocation(), 0, kArrayOutOfBounds);
     return {};
   }

@@ -119,7 +119,19 @@ void Interpreter::decodeExpressions() {
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : terms_.size();
     const std::span<const TermRec> terms(terms_.data() + starts[i], end - starts[i]);
-    expressions_.push_back({terms, leafForm(terms)});
+    ExpressionRec e{terms, leafForm(terms), false, 0};
+    // Closed by its terms; a nested expression counts only when decoded before it (the compiler
+    // writes nested expressions first), which also keeps out records that nest themselves.
+    e.closed = !terms.empty();
+    for (const TermRec& t : terms) {
+      if (t.kind == TermRec::Leaf) continue;
+      if (t.kind == TermRec::Other || t.index >= i || !expressions_[t.index].closed) {
+        e.closed = false;
+        break;
+      }
+      e.levels = std::max(e.levels, expressions_[t.index].levels + 1);
+    }
+    expressions_.push_back(e);
   }
 }
 
@@ -148,6 +160,7 @@ void Interpreter::decodeTables() {
                  : code == static_cast<uint16_t>(Cmd::SetNumber)         ? Step::SetNumber
                  : code == static_cast<uint16_t>(Cmd::Return)            ? Step::Return
                  : c.handler == &commands::ifThen                        ? Step::If
+                 : c.handler == &commands::selectCase                    ? Step::Select
                                                                          : Step::Handler;
       }
       commands_.push_back(c);
@@ -162,8 +175,33 @@ void Interpreter::decodeTables() {
   }
 }
 
+const std::string& ExitMarker::text() const {
+  return at_ ? *at_ : kNoLocation;
+}
+
+void ExitMarker::keepCopy() noexcept {
+  // Outside the script's memory budget (the run is over); should even this copy fail, the
+  // marker is dropped rather than left referring to a text that is gone.
+  try {
+    kept_ = *at_;
+    at_ = &kept_;
+  } catch (...) {
+    at_ = nullptr;
+  }
+}
+
 ScriptResult Interpreter::ExecuteScript(uint32_t scriptIndex, const std::string& location,
                                         PaintSurface* graphics) {
+  struct Release {
+    ExitMarker& marker;
+    const std::string& location;
+    ~Release() { marker.release(location); }
+  } release{DeathLoc, location};
+  return runScript(scriptIndex, location, graphics);
+}
+
+ScriptResult Interpreter::runScript(uint32_t scriptIndex, const std::string& location,
+                                    PaintSurface* graphics) {
   // Restores the caller's location on every way out, the quit request included.
   struct LocationScope {
     const std::string*& current;
@@ -201,7 +239,7 @@ void Interpreter::runBlock(uint32_t scriptIndex, const std::string& location, Pa
 Completion Interpreter::flagsBeforeCommand(const std::string& location) {
   if (StopFOR) return Completion::ExitFor;
   if (!Running) return Completion::Stopped;
-  if (!DeathLoc.empty() && textEqualsIgnoreCase(DeathLoc, location)) {
+  if (DeathLoc.names(location)) {
     DeathLoc.clear();
     return Completion::Return;
   }
@@ -232,6 +270,11 @@ Completion Interpreter::runCommands(std::span<const CommandRec> commands,
       case Step::Return: ReturnFromScript(list, location, result); return Completion::Return;
       case Step::If:
         if (const Completion c = RunIf(list, location, graphics, result); c != Completion::Normal)
+          return c;
+        continue;
+      case Step::Select:
+        if (const Completion c = RunSelect(list, location, graphics, result);
+            c != Completion::Normal)
           return c;
         continue;
       case Step::Handler:
@@ -295,8 +338,40 @@ Completion Interpreter::RunIf(List list, const std::string& location, PaintSurfa
   return result.hasValue() ? Completion::Return : Completion::Normal;
 }
 
+Completion Interpreter::RunSelect(List list, const std::string& location, PaintSurface* graphics,
+                                  ScriptResult& result) {
+  const uint32_t kind = At(list, 1);
+  std::string s;
+  double x = 0;
+  if (kind == 1)
+    s = NewProcessString(At(list, 0));
+  else
+    x = NewMath(At(list, 0));
+  if (!Running) return Completion::Normal;
+  const int64_t u = static_cast<int64_t>(list.size()) - 1;
+  bool matched = false;
+  if (kind == 0 || kind == 1) {
+    for (int64_t j = 2; j <= u - 1; j += 2) {
+      const bool match =
+          kind == 1 ? textEqualsIgnoreCase(NewProcessString(list[j]), s) : NewMath(list[j]) == x;
+      if (match) {
+        runBlock(list[j + 1], location, graphics, result);
+        matched = true;
+        break;
+      }
+    }
+  }
+  if (!matched && u % 2 == 0) runBlock(list[u], location, graphics, result);
+  // A stopped game passes no value up.
+  if (!Running) {
+    result = ScriptResult::none();
+    return Completion::Normal;
+  }
+  return result.hasValue() ? Completion::Return : Completion::Normal;
+}
+
 void Interpreter::ReturnFromScript(List list, const std::string& location, ScriptResult& result) {
-  DeathLoc = location;
+  DeathLoc.set(location);
   if (list.size() != 1) return;
   const uint32_t p = list[0];
   if (operand(p).kind < static_cast<uint8_t>(OperandKind::ArgumentList)) {

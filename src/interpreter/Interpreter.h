@@ -11,6 +11,7 @@
 #include "interpreter/HotAccess.h"
 #include "interpreter/ScriptHost.h"
 #include "interpreter/commands/ScriptFiles.h"
+#include "script/TextCompare.h"
 #include "support/Errors.h"
 #include "support/ThrottledYield.h"
 
@@ -52,6 +53,35 @@ enum class Completion : uint8_t {
 // 3 MB of the default 8 MB stack, with room left for the error dialog.
 inline constexpr int kMaxNesting = 1000;
 
+// The exit marker: empty, or the location whose run must stop at its next command. It refers to
+// the location text of the run that set it, which lives as long as that run, and copies the text
+// only if that run ends with the marker still set; so RETURN, which sets it in every method
+// call, copies nothing.
+class ExitMarker {
+ public:
+  bool empty() const { return at_ == nullptr; }
+  // The location named; "" when empty.
+  const std::string& text() const;
+  // An empty location leaves the marker empty, as an empty text would.
+  void set(const std::string& location) { at_ = location.empty() ? nullptr : &location; }
+  void clear() { at_ = nullptr; }
+  // Whether the marker names location. The comparison ignores case, as every text comparison of
+  // the interpreter does.
+  bool names(const std::string& location) const {
+    return at_ && (at_ == &location || textEqualsIgnoreCase(*at_, location));
+  }
+  // The run of location ends: a marker still referring to its text keeps a copy.
+  void release(const std::string& location) noexcept {
+    if (at_ == &location) [[unlikely]]
+      keepCopy();
+  }
+
+ private:
+  void keepCopy() noexcept;
+  const std::string* at_ = nullptr;
+  std::string kept_;
+};
+
 class Interpreter {
  public:
   // A command's or a call's parameter list, read in place.
@@ -74,8 +104,8 @@ class Interpreter {
   // The loop-break flag: set by ExitFor, consumed by the innermost FOR statement. Like DeathLoc
   // and Running it is shared by every run, nested runs started by yields and dialogs included.
   bool StopFOR = false;
-  // The exit marker: empty, or the location whose run must stop at its next command.
-  std::string DeathLoc;
+  // The exit marker (see ExitMarker).
+  ExitMarker DeathLoc;
   // Location of the script now running (empty outside any run). Reports of command and
   // function handlers name it.
   const std::string& ScriptLocation() const { return *scriptLocation_; }
@@ -84,7 +114,7 @@ class Interpreter {
   // Runs GameScripts(scriptIndex) under the location text. Failures raised inside are reported
   // with " (ExecuteScript)"; EndException passes through. graphics is the paint context of paint
   // scripts, nullptr otherwise; it is handed on to nested blocks, methods and draw commands.
-  // The location must outlive the call (it is referenced, not copied).
+  // The location must outlive the call and not change during it (it is referenced, not copied).
   ScriptResult ExecuteScript(uint32_t scriptIndex, const std::string& location, PaintSurface* graphics);
 
   // ---- Operands ----
@@ -127,6 +157,12 @@ class Interpreter {
   // into result; Return when a value came back from it.
   Completion RunIf(List list, const std::string& location, PaintSurface* graphics,
                    ScriptResult& result);
+
+  // SELECT: compares a number, or a text ignoring case, with each case value in turn and runs
+  // the first matching case's block, else the default block when there is one, into result;
+  // Return when a value came back from it.
+  Completion RunSelect(List list, const std::string& location, PaintSurface* graphics,
+                       ScriptResult& result);
 
   // RETURN: sets the exit marker to location, and result to the value when exactly one is
   // given (a number for number operands, else a text).
@@ -186,6 +222,7 @@ class Interpreter {
     SetNumber,
     Return,
     If,
+    Select,
     Handler,
     Method,
     MissingList
@@ -213,11 +250,17 @@ class Interpreter {
   struct ExpressionRec {
     std::span<const TermRec> terms;  // empty: a malformed record, evaluated as stored
     LeafForm leaves;                 // variables and literals only: their evaluation, else null
+    // Closed: variables, literals and closed expressions only, so nothing in it can call out,
+    // fail or stop the game; levels is the nesting its evaluation counts (0 for the leaf
+    // forms, which count none).
+    bool closed;
+    int levels;
   };
   void decodeTables();
   void decodeExpressions();
   double mathExpressionRecord(const QMMathExpression& e);
   double mathExpressionMixed(uint32_t v, const ExpressionRec& e);
+  double closedValue(const ExpressionRec& e) const;
   struct LeafForms;
   // The evaluation of terms made of variables and literals only; null for any other term.
   static LeafForm leafForm(std::span<const TermRec> terms);
@@ -231,6 +274,9 @@ class Interpreter {
   // Whether any shared flag is up; they are not per run: a yield or a dialog inside a command
   // may run other scripts that stop the game or set them.
   bool anyFlagUp() const { return StopFOR || !Running || !DeathLoc.empty(); }
+  // ExecuteScript without the exit marker's release, for locations that live as long as the
+  // game (method names).
+  ScriptResult runScript(uint32_t scriptIndex, const std::string& location, PaintSurface* graphics);
   // What the flags say before the next command of a run of location (see the .cpp).
   Completion flagsBeforeCommand(const std::string& location);
   void callMethodCommand(uint16_t code, List list, PaintSurface* graphics);
@@ -279,6 +325,13 @@ inline double Interpreter::NewMath(uint32_t p) {
   if (op.kind == 0) return fastAt(g_.NumberLiterals, op.value);
   if (op.kind == 6) return mathExpression(op.value);
   return newMathOther(op);
+}
+
+inline Interpreter::List Interpreter::Arguments(const uint32_t& a) {
+  const OperandRec& op = operand(a);
+  if (op.kind == static_cast<uint8_t>(OperandKind::ArgumentList))
+    return fastAt(g_.ParameterLists, op.value).list;
+  return List(&a, 1);
 }
 
 inline uint32_t Interpreter::At(List list, uint64_t k) {

@@ -21,7 +21,7 @@ Result guarded(Interpreter& in, const char* suffix, Body body) {
 
 }  // namespace
 
-void Interpreter::bindArguments(const QMMethod& method, List arguments) {
+inline void Interpreter::bindArguments(const QMMethod& method, List arguments) {
   // One at a time: a later argument that reads an earlier formal parameter sees its new value.
   // More arguments than formal parameters is an index failure on ParamsArr.
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -35,10 +35,11 @@ void Interpreter::bindArguments(const QMMethod& method, List arguments) {
   }
 }
 
-ScriptResult Interpreter::runMethodBody(const QMMethod& method, List arguments,
+inline ScriptResult Interpreter::runMethodBody(const QMMethod& method, List arguments,
                                         PaintSurface* graphics) {
   bindArguments(method, arguments);
-  ScriptResult r = ExecuteScript(method.compiledScript, method.NameMethod, graphics);
+  // The method's name lives as long as the game: an exit marker naming it needs no copy.
+  ScriptResult r = runScript(method.compiledScript, method.NameMethod, graphics);
   // A RETURN inside the method ends only the method.
   if (Running) DeathLoc.clear();
   return r;

@@ -11,8 +11,12 @@ class NestingGuard {
   explicit NestingGuard(Interpreter& in) : in_(in) {
     if (++in_.depth_ > kMaxNesting) [[unlikely]] {
       --in_.depth_;
-      throw StackOverflowException("nesting deeper than " + std::to_string(kMaxNesting));
+      overflow();
     }
+  }
+  // The failure of a level past the limit, for paths that test several levels at once.
+  [[noreturn]] static void overflow() {
+    throw StackOverflowException("nesting deeper than " + std::to_string(kMaxNesting));
   }
   ~NestingGuard() { --in_.depth_; }
   NestingGuard(const NestingGuard&) = delete;

@@ -262,7 +262,7 @@ TEST(FileCommands, Messages) {
     EXPECT_EQ(t.messages(), std::vector<std::string>{c.message});
     EXPECT_EQ(t.host.reports.at(0).location, kLoc);
     EXPECT_EQ(t.num("after"), 0);
-    EXPECT_EQ(t.in->DeathLoc, c.marksExit ? kLoc : "");
+    EXPECT_EQ(t.in->DeathLoc.text(), c.marksExit ? kLoc : "");
   }
 }
 

@@ -67,7 +67,7 @@ TEST_F(InterpreterTest, MethodResultsAndConversions) {
   EXPECT_EQ(num("nested"), 9);
   EXPECT_EQ(num("notReached"), 0);
   EXPECT_EQ(num("callerGoesOn"), 1);
-  EXPECT_EQ(in->DeathLoc, "");
+  EXPECT_EQ(in->DeathLoc.text(), "");
 }
 
 TEST_F(InterpreterTest, RecursionOverwritesTheGlobalParameters) {
@@ -271,7 +271,7 @@ TEST(InterpreterAssignmentFailures, MessagesAndMarker) {
       c.build(t.w, s);
     });
     EXPECT_EQ(t.messages(), std::vector<std::string>{c.message});
-    EXPECT_EQ(t.in->DeathLoc, c.markerSet ? kLoc : "");
+    EXPECT_EQ(t.in->DeathLoc.text(), c.markerSet ? kLoc : "");
     EXPECT_EQ(t.num("x"), 7);
     EXPECT_TRUE(t.host.cardChanges.empty());
     EXPECT_TRUE(t.host.spritePositions.empty());

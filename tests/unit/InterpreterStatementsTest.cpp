@@ -22,7 +22,7 @@ TEST_F(InterpreterTest, ReturnValues) {
   const ScriptResult r1 = run(number, "A");
   EXPECT_EQ(r1.kind, Kind::Number);
   EXPECT_EQ(r1.number, 2);
-  EXPECT_EQ(in->DeathLoc, "A");
+  EXPECT_EQ(in->DeathLoc.text(), "A");
   const ScriptResult r2 = run(textValue, "B");
   EXPECT_EQ(r2.kind, Kind::Text);
   EXPECT_EQ(r2.text, "t");
@@ -43,7 +43,7 @@ TEST_F(InterpreterTest, ReturnWithoutValueInNestedIfEndsBothBlocks) {
   });
   EXPECT_EQ(num("inOuterBlock"), 0);
   EXPECT_EQ(num("afterOuterIf"), 1);
-  EXPECT_EQ(in->DeathLoc, "");
+  EXPECT_EQ(in->DeathLoc.text(), "");
 }
 
 TEST_F(InterpreterTest, OnlyTheLastForPassPassesAValueUp) {
@@ -83,20 +83,20 @@ TEST_F(InterpreterTest, MarkerLeftSetStopsTheNextRunOfTheSameLocation) {
   const Script callsMethod = w.script([&](Script& s) { s.CallMethod(nop); });
   load();
   run(returns);
-  EXPECT_EQ(in->DeathLoc, kLoc);
+  EXPECT_EQ(in->DeathLoc.text(), kLoc);
   run(counts, "Card 2, Open Card Event");  // another location runs
   EXPECT_EQ(num("runs"), 1);
   run(counts, "CARD 1, open card EVENT");  // same location, any case: returns at once
   EXPECT_EQ(num("runs"), 1);
-  EXPECT_EQ(in->DeathLoc, "");
+  EXPECT_EQ(in->DeathLoc.text(), "");
   run(counts);
   EXPECT_EQ(num("runs"), 2);
 
   // A method run clears a marker left set.
   run(returns);
-  EXPECT_EQ(in->DeathLoc, kLoc);
+  EXPECT_EQ(in->DeathLoc.text(), kLoc);
   run(callsMethod, "Global Mouse Down Event");
-  EXPECT_EQ(in->DeathLoc, "");
+  EXPECT_EQ(in->DeathLoc.text(), "");
   EXPECT_TRUE(messages().empty());
 }
 
@@ -152,7 +152,7 @@ TEST_F(InterpreterTest, ReturnInsideForLeavesTheMarkerForTheEnclosingLevel) {
   EXPECT_EQ(run(withoutValue).kind, Kind::None);
   EXPECT_EQ(num("i"), 3);
   EXPECT_EQ(num("after"), 0);
-  EXPECT_EQ(in->DeathLoc, "");  // cleared by the script's own next command check
+  EXPECT_EQ(in->DeathLoc.text(), "");  // cleared by the script's own next command check
   EXPECT_EQ(run(withValue).text, "two");
   EXPECT_EQ(num("j"), 2);
 }
@@ -323,6 +323,56 @@ TEST(InterpreterNesting, UnboundedRecursionIsAStackOverflow) {
     EXPECT_EQ(t.messages(), std::vector<std::string>{"StackOverflowException (ExecuteScript)"});
     EXPECT_EQ(t.in->nesting(), 0);
     EXPECT_EQ(t.in->ScriptLocation(), "");
+  }
+}
+
+TEST(InterpreterNesting, NestedExpressionsCountEveryLevelUpToTheLimit) {
+  // r = ((x + 1) + 1) + 1 at the bottom of a block that runs itself: the run, each block and
+  // each of the two outer expressions count one level, so the deepest block inside the limit
+  // gives the value and one block more is a stack overflow, whether the nested expressions were
+  // written before the expression holding them (the compiler's order) or after it.
+  enum class Order { NestedFirst, NestedLast };
+  struct Case {
+    Order order;
+    int blocks;
+    bool overflows;
+  };
+  const int deepest = kMaxNesting - 3;  // the run, the blocks, two expression levels
+  const Case cases[] = {{Order::NestedFirst, deepest, false},
+                        {Order::NestedFirst, deepest + 1, true},
+                        {Order::NestedLast, deepest, false},
+                        {Order::NestedLast, deepest + 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.order == Order::NestedFirst ? "nested first" : "nested last")
+                                    << ", " << c.blocks << " blocks");
+    TestGame t;
+    GameWriter& w = t.w;
+    const Operand x = w.numVar("x"), one = w.num(1), n = w.numVar("n");
+    const Operand chain = [&] {
+      if (c.order == Order::NestedFirst)
+        return w.expr(w.expr(w.expr(x, '+', one), '+', one), '+', one);
+      const Operand outer = w.exprCodes({Operand(w.parameterCount() + 1), one}, {0});
+      w.exprCodes({Operand(w.parameterCount() + 1), one}, {0});
+      w.exprCodes({x, one}, {0});
+      return outer;
+    }();
+    // B: n = n - 1: IF n > 0 THEN B ELSE r = chain
+    Script b = w.script();
+    b.SetNumberVariable("n", w.expr(n, '-', one));
+    b.If(n, ">", w.num(0), b, Block([&](Script& e) { e.SetNumberVariable("r", chain); }));
+    t.runScript([&](Script& s) {
+      s.SetNumberVariable("x", w.num(5));
+      s.SetNumberVariable("n", w.num(c.blocks - 1));
+      s.If(one, "=", one, b);
+    });
+    if (c.overflows) {
+      EXPECT_EQ(t.messages(), std::vector<std::string>{"StackOverflowException (ExecuteScript)"});
+      EXPECT_EQ(t.num("r"), 0);
+    } else {
+      EXPECT_TRUE(t.messages().empty());
+      EXPECT_EQ(t.num("r"), 8);
+    }
+    EXPECT_EQ(t.in->nesting(), 0);
   }
 }
 

@@ -355,7 +355,7 @@ TEST_F(FunctionTest, AMissingScreenIsReportedAndStopsTheScript) {
   const int screens = int(QGuiApplication::screens().size());
   EXPECT_EQ(messages(),
             std::vector<std::string>{"Invalid screen number: " + std::to_string(screens + 1)});
-  EXPECT_EQ(in->DeathLoc, kLoc);
+  EXPECT_EQ(in->DeathLoc.text(), kLoc);
   EXPECT_EQ(num("r"), 0);
 }
 

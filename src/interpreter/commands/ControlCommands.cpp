@@ -2,7 +2,6 @@
 // the counted FOR loop and EXIT FOR.
 #include "interpreter/CommandHandlers.h"
 #include "script/Numbers.h"
-#include "script/TextCompare.h"
 
 namespace qm::commands {
 
@@ -44,37 +43,9 @@ void ifThen(CommandArgs& a) {
   a.complete(a.in.RunIf(a.list, a.location, a.graphics, a.result()));
 }
 
+// The loop runs SELECT in line; the handler is the same.
 void selectCase(CommandArgs& a) {
-  const uint32_t kind = a.raw(1);
-  std::string s;
-  double x = 0;
-  if (kind == 1)
-    s = a.text(0);
-  else
-    x = a.number(0);
-  if (a.stopped()) return;
-  Interpreter& in = a.in;
-  const Interpreter::List list = a.list;
-  const int64_t u = static_cast<int64_t>(list.size()) - 1;
-  bool matched = false;
-  if (kind == 0 || kind == 1) {
-    for (int64_t j = 2; j <= u - 1; j += 2) {
-      const bool match = kind == 1 ? textEqualsIgnoreCase(in.NewProcessString(list[j]), s)
-                                   : in.NewMath(list[j]) == x;
-      if (match) {
-        in.runBlock(list[j + 1], a.location, a.graphics, a.result());
-        matched = true;
-        break;
-      }
-    }
-  }
-  if (!matched && u % 2 == 0) in.runBlock(list[u], a.location, a.graphics, a.result());
-  // A stopped game passes no value up.
-  if (!in.Running) {
-    a.result() = ScriptResult::none();
-    return;
-  }
-  passUp(a);
+  a.complete(a.in.RunSelect(a.list, a.location, a.graphics, a.result()));
 }
 
 void forLoop(CommandArgs& a) {
@@ -106,7 +77,7 @@ void forLoop(CommandArgs& a) {
       return;
     }
     // A RETURN in the body: leave the marker set for the enclosing levels.
-    if (!in.DeathLoc.empty() && textEqualsIgnoreCase(in.DeathLoc, a.location)) return passUp(a);
+    if (in.DeathLoc.names(a.location)) return passUp(a);
     if (v == end) return passUp(a);
   }
 }

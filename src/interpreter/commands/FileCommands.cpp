@@ -316,7 +316,7 @@ bool Interpreter::FileStrFn(uint32_t id, uint32_t argument, std::string& out) {
         message = uninitializedFile(std::to_string(f));
       if (!message.empty()) {
         // Unlike ReadLine, this report also marks the running script for exit.
-        DeathLoc = ScriptLocation();
+        DeathLoc.set(ScriptLocation());
         ShowError(ScriptLocation(), 0, message);
         return true;
       }

@@ -27,7 +27,7 @@ class ListParams final : public CommandParams {
   std::string Text(size_t k) override { return in_.NewProcessString(Interpreter::At(list_, k)); }
   bool Running() const override { return in_.Running; }
   void ReportError(const std::string& message, bool markExit) override {
-    if (markExit) in_.DeathLoc = in_.ScriptLocation();
+    if (markExit) in_.DeathLoc.set(in_.ScriptLocation());
     in_.ShowError(in_.ScriptLocation(), 0, message);
   }
 

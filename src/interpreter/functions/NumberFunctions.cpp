@@ -206,7 +206,7 @@ double ArrayCount(Interpreter& in, uint32_t id, uint32_t arrayIndex) {
 }
 
 void Report(Interpreter& in, const std::string& message, bool markExit) {
-  if (markExit) in.DeathLoc = in.ScriptLocation();
+  if (markExit) in.DeathLoc.set(in.ScriptLocation());
   in.ShowError(in.ScriptLocation(), 0, message);
 }
 
