@@ -14,12 +14,12 @@
 #include <QTimer>
 #include <functional>
 
-#include "dialogs/DialogTools.h"
 #include "dialogs/GameAbout.h"
 #include "dialogs/NumberField.h"
 #include "dialogs/Prompter.h"
+#include "dialogs/QtDialogs.h"
 #include "dialogs/TextWindow.h"
-#include "platform/QtDialogs.h"
+#include "platform/DialogTools.h"
 #include "platform/QuitRequest.h"
 #include "platform/WindowSystemInput.h"
 #include "support/Errors.h"
