@@ -340,7 +340,7 @@ TEST(DialogAbout, ShownWithoutAPersonItIsLoggedAndAnswered) {
   StartedGame game;
   GameWindow* win = game.start(w);
   ASSERT_NE(win, nullptr);
-  GameMethods::AboutWindow("Castle v1");
+  GameMethods::AboutWindow("Castle v1", win);
   GameAbout* about = GameMethods::AboutWindowInstance();
   ASSERT_NE(about, nullptr);
   EXPECT_FALSE(about->isVisible());
@@ -412,7 +412,7 @@ TEST(DialogWindows, AboutAndTextWindowsShowNoMenuBarButKeepItsShortcuts) {
   GameWindow* win = castle.win;
   ASSERT_NE(win, nullptr);
 
-  GameMethods::AboutWindow("Castle v1");
+  GameMethods::AboutWindow("Castle v1", win);
   GameAbout* about = GameMethods::AboutWindowInstance();
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->windowTitle(), "About Castle");
@@ -423,7 +423,7 @@ TEST(DialogWindows, AboutAndTextWindowsShowNoMenuBarButKeepItsShortcuts) {
   EXPECT_FALSE(about->isVisible());
 
   win->ShowTextWindow("", "Notes");
-  TextWindow& text = TextWindow::Shared();
+  TextWindow& text = TextWindow::Shared(win);
   EXPECT_EQ(text.windowTitle(), "Castle");  // a window without a title names the game
   EXPECT_TRUE(text.menu()->isHidden());
   ASSERT_TRUE(activate(text));
@@ -441,7 +441,7 @@ TEST(DialogWindows, TextWindowFitsItsTextWithinTheScreenOverTheGameWindow) {
   GameWindow* win = castle.win;
   ASSERT_NE(win, nullptr);
   win->move(40, 60);
-  TextWindow& text = TextWindow::Shared();
+  TextWindow& text = TextWindow::Shared(win);
   const QRect screen = win->screen()->availableGeometry();
 
   // A short text keeps the window's first size.
