@@ -143,6 +143,22 @@ TEST(DialogTexts, DialogsEndWithTheQuitRequestWhenOneArrivedMeanwhile) {
   ResetQuitRequest();
 }
 
+TEST(DialogTexts, WithoutAnInstalledSeamNothingWaitsAndTheDefaultsAnswer) {
+  // Programs that install no seam (tools, benchmarks) never wait for a person.
+  ScopedDialogs none(nullptr);
+  LogCapture log;
+  EXPECT_FALSE(Dialogs().interactive());
+  EXPECT_EQ(DialogTools::QuickMessageDialog(1, "Save?", "", "Save", "Cancel", "", false), "Save");
+  std::string result = "old";
+  EXPECT_FALSE(DialogTools::Prompt("Name?", "Bob", 0, result, false, nullptr));
+  EXPECT_EQ(result, "");
+  const std::vector<std::string> colours = {"Red", "Green"};
+  int64_t chosen = 2;
+  EXPECT_FALSE(DialogTools::Prompt("Colour?", "Pick", colours, chosen, 1, nullptr));
+  EXPECT_EQ(chosen, 2);
+  EXPECT_EQ(log.events().size(), 3u);
+}
+
 TEST(DialogPrompt, TextPromptAnswersCancelsAndLogs) {
   DialogsScope dialogs;
   LogCapture log;
