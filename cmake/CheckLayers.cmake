@@ -1,16 +1,19 @@
 # Checks that the player's sources keep to their layers (docs/ARCHITECTURE.md):
 #   cmake -DSOURCE_DIR=<dir holding src/> [-DWIDGETS_DIR=<Qt's QtWidgets include dir>] -P CheckLayers.cmake
 # - a file includes project headers of its own layer or the layers below it only;
-# - support, script, data and the interpreter include no Qt Widgets header;
+# - the subsystems include none of each other's headers (each is a library of its own);
+# - support, script, platform, sprites, net, data and the interpreter include no Qt Widgets header;
 # - the interpreter draws through the draw target, so it names no QPainter.
 # Every folder of src/ must have a layer. The known exceptions below are the cuts still to be
 # made; one that no longer occurs fails the check too, so the list stays true.
+# The libraries (CMakeLists.txt: one per layer, one per subsystem) enforce the same order when
+# linking (tests/layers); this check keeps the headers in order too, which the link cannot see.
 cmake_minimum_required(VERSION 3.25)
 
 # The layers from the bottom up; a folder's number is its layer.
 set(layer_of_support 0)      # checked access, conversions, files, memory budget, text helpers
 set(layer_of_script 1)       # command and function codes, the parameter reader, numbers, text compare
-set(layer_of_platform 2)     # dialog seam, automation log, event edge, quit request, confinement
+set(layer_of_platform 2)     # dialog seam and tools, automation log, event edge, quit request, confinement
 set(layer_of_sprites 3)      # the subsystems and their commands
 set(layer_of_media 3)
 set(layer_of_net 3)
@@ -19,18 +22,11 @@ set(layer_of_interpreter 5)  # ExecuteScript, expressions, functions, methods, c
 set(layer_of_dialogs 6)      # the shell
 set(layer_of_window 6)
 set(layer_of_app 6)
-# platform is not among them yet: the real dialogs (QtDialogs) still live there.
-set(QM_NO_WIDGETS_FOLDERS support script data interpreter)
+set(QM_SEPARATE_FOLDERS sprites media net)
+set(QM_NO_WIDGETS_FOLDERS support script platform sprites net data interpreter)
 
-# file>included header: upward includes not yet cut. The dialog tools (in the shell) are used by
-# lower layers; they move to platform once prompts are built behind the dialog seam.
-set(QM_KNOWN_UPWARD
-  "platform/EventEdge.cpp>dialogs/DialogTools.h"
-  "platform/QtDialogs.cpp>dialogs/Prompter.h"
-  "platform/ScriptedDialogs.cpp>dialogs/Prompter.h"
-  "media/MediaReports.cpp>dialogs/DialogTools.h"
-  "interpreter/ScriptHost.cpp>dialogs/DialogTools.h"
-  "sprites/PictureEffects.cpp>dialogs/DialogTools.h")
+# file>included header: upward includes not yet cut (none).
+set(QM_KNOWN_UPWARD)
 # Interpreter files that still name the painter (none: paint scripts' surface is opaque there).
 set(QM_KNOWN_PAINTER)
 
@@ -62,7 +58,10 @@ foreach(source IN LISTS sources)
     if(line MATCHES "#[ \t]*include[ \t]+\"(([^/\"]+)/[^\"]+)\"")
       set(header ${CMAKE_MATCH_1})
       set(target ${CMAKE_MATCH_2})
-      if(DEFINED layer_of_${target} AND layer_of_${target} GREATER own)
+      if(NOT target STREQUAL folder AND folder IN_LIST QM_SEPARATE_FOLDERS
+         AND target IN_LIST QM_SEPARATE_FOLDERS)
+        string(APPEND problems "src/${source} includes ${header}: ${folder} does not use ${target}\n")
+      elseif(DEFINED layer_of_${target} AND layer_of_${target} GREATER own)
         if("${source}>${header}" IN_LIST QM_KNOWN_UPWARD)
           list(APPEND seen_upward "${source}>${header}")
         else()

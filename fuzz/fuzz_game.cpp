@@ -18,8 +18,8 @@
 
 #include <sys/resource.h>
 
+#include "dialogs/ScriptedDialogs.h"
 #include "platform/DialogSeam.h"
-#include "platform/ScriptedDialogs.h"
 #include "testsupport/FuzzGame.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "dialogs/DialogTools.h"
+#include "platform/DialogTools.h"
 
 namespace qm {
 

@@ -7,8 +7,8 @@
 
 #include "app/PlayerApp.h"
 #include "authoring/Compiler.h"
-#include "dialogs/DialogTools.h"
 #include "interpreter/Interpreter.h"
+#include "platform/DialogTools.h"
 #include "platform/EventEdge.h"
 #include "platform/QuitRequest.h"
 #include "window/GameWindow.h"

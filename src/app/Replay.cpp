@@ -16,10 +16,10 @@
 #include <string>
 
 #include "app/Snapshot.h"
+#include "dialogs/ScriptedDialogs.h"
 #include "interpreter/Interpreter.h"
 #include "platform/EventEdge.h"
 #include "platform/QuitRequest.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/WindowSystemInput.h"
 #include "window/GameButton.h"
 #include "window/GameCanvas.h"

@@ -11,7 +11,6 @@
 #include <QWindow>
 #include <utility>
 
-#include "dialogs/Prompter.h"
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
 #include "window/RuntimeMenu.h"
@@ -284,18 +283,18 @@ void RecordingDialogs::message(const std::string& text) {
   recorder_.answered("answer OK");
 }
 
-bool RecordingDialogs::prompt(Prompter& prompter, PromptKind kind) {
+bool RecordingDialogs::prompt(PromptRequest& request) {
   bool ok = false;
   {
     DialogTime time(recorder_);
-    ok = inner_->prompt(prompter, kind);
+    ok = inner_->prompt(request);
   }
   if (!ok)
     recorder_.answered("cancel");
-  else if (kind == PromptKind::Choice)
-    recorder_.answered(QString("choose %1").arg(prompter.chosenIndex()));
+  else if (request.kind == PromptKind::Choice)
+    recorder_.answered(QString("choose %1").arg(request.chosen));
   else
-    recorder_.answered("answer " + oneLine(prompter.fieldText()));
+    recorder_.answered("answer " + oneLine(QString::fromStdString(request.text)));
   return ok;
 }
 

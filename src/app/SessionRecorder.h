@@ -85,7 +85,7 @@ class RecordingDialogs : public DialogSeam {
   bool interactive() const override { return inner_->interactive(); }
   std::string alert(const AlertRequest& request) override;
   void message(const std::string& text) override;
-  bool prompt(Prompter& prompter, PromptKind kind) override;
+  bool prompt(PromptRequest& request) override;
   void showAbout(QWidget& about) override { inner_->showAbout(about); }
   void beep() override { inner_->beep(); }
   void openUrl(const std::string& url) override { inner_->openUrl(url); }

@@ -23,13 +23,13 @@
 #include "app/RecentGames.h"
 #include "app/Replay.h"
 #include "app/SessionRecorder.h"
+#include "dialogs/QtDialogs.h"
+#include "dialogs/ScriptedDialogs.h"
 #include "media/MixerAudio.h"
 #include "media/SpeechQueue.h"
 #include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
-#include "platform/QtDialogs.h"
 #include "platform/QuitRequest.h"
-#include "platform/ScriptedDialogs.h"
 #include "support/EmergencyFlush.h"
 #include "window/WindowZoom.h"
 
@@ -174,12 +174,13 @@ int main(int argc, char** argv) {
     auto dialogs = std::make_unique<qm::ScriptedDialogs>();
     scripted = dialogs.get();
     qm::InstallDialogs(std::move(dialogs));
+  } else {
+    qm::InstallDialogs(std::make_unique<qm::QtDialogs>());
   }
   if (recorder) {
     // The answers given to dialogs are recorded on their way back.
-    std::unique_ptr<qm::DialogSeam> inner = qm::InstallDialogs(nullptr);
-    if (!inner) inner = std::make_unique<qm::QtDialogs>();
-    qm::InstallDialogs(std::make_unique<qm::RecordingDialogs>(std::move(inner), *recorder));
+    qm::InstallDialogs(
+        std::make_unique<qm::RecordingDialogs>(qm::InstallDialogs(nullptr), *recorder));
   }
 
   std::unique_ptr<qm::LiveEdit> liveEdit;

@@ -139,10 +139,6 @@ void AboutWindow(const std::string& text, GameWindow* game) {
     w->OKPressed();  // answered at once
 }
 
-void AboutWindow(const std::string& text) {
-  AboutWindow(text, GameWindow::Instance());
-}
-
 GameAbout* AboutWindowInstance() {
   return aboutWindow().data();
 }

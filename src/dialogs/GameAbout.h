@@ -60,8 +60,6 @@ class GameAbout : public QDialog {
 namespace GameMethods {
 // Shows the About window of game with the text.
 void AboutWindow(const std::string& text, GameWindow* game);
-// The same for the game window that runs now.
-void AboutWindow(const std::string& text);
 // The About window, or nullptr before it was first shown.
 GameAbout* AboutWindowInstance();
 }  // namespace GameMethods

@@ -11,6 +11,9 @@
 #include <algorithm>
 
 #include "dialogs/NumberField.h"
+#include "platform/DialogSeam.h"
+#include "platform/QuitRequest.h"
+#include "support/ThrottledYield.h"
 #include "window/RuntimeMenu.h"
 
 namespace qm {
@@ -34,7 +37,7 @@ class IconCanvas : public QWidget {
 
 Prompter::Prompter(QWidget* parent) : QDialog(parent) {
   setModal(true);
-  menu_ = new RuntimeMenu(this);  // the dialog tools know no game window: the running one
+  menu_ = new RuntimeMenu(this);  // acts on the game window the prompt was made over, if any
   content_ = FrameDialogWithMenu(this, menu_);
   content_->setFixedSize(kWidth, kHeight);
 
@@ -127,6 +130,31 @@ bool Prompter::chooseText(const QString& text) {
       return true;
     }
   return false;
+}
+
+bool AnswerPrompt(PromptRequest& request, const std::function<bool(Prompter&)>& answer) {
+  Prompter p(request.parent);
+  const QString question = QString::fromStdString(request.question);
+  if (request.kind == PromptKind::Choice) {
+    p.setUpChoice(question, QString::fromStdString(request.title));
+    for (const std::string& choice : request.choices) {
+      p.addChoice(QString::fromStdString(choice));
+      // Long lists let timers and sockets run while they fill.
+      YieldThrottled();
+      ThrowIfQuitting();
+    }
+    p.selectDefault(request.defaultIndex);
+  } else {
+    p.setUpText(question, QString::fromStdString(request.defaultText), request.maxLength,
+                request.kind == PromptKind::Number);
+  }
+  const bool ok = answer(p);
+  if (ok && request.kind == PromptKind::Choice)
+    request.chosen = p.chosenIndex();
+  else if (ok)
+    request.text = p.fieldText().toStdString();
+  p.close();
+  return ok;
 }
 
 }  // namespace qm

@@ -1,9 +1,10 @@
 #pragma once
 // The prompt window: a question, and a text field or a pop-up menu of choices, with OK and
-// Cancel. DialogTools::Prompt prepares it and runs it through the dialog seam.
+// Cancel. The dialog seams build it for a prompt request (AnswerPrompt).
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -14,6 +15,7 @@ namespace qm {
 
 class NumberField;
 class RuntimeMenu;
+struct PromptRequest;
 
 class Prompter : public QDialog {
   Q_OBJECT
@@ -57,5 +59,10 @@ class Prompter : public QDialog {
   QWidget* content_ = nullptr;
   RuntimeMenu* menu_ = nullptr;
 };
+
+// Builds the prompt window for the request, lets answer decide it (true: OK) and copies the
+// answer into the request. The real and the scripted dialogs both answer through the window, so
+// a scripted answer is filtered and cut as typing into it would be.
+bool AnswerPrompt(PromptRequest& request, const std::function<bool(Prompter&)>& answer);
 
 }  // namespace qm

@@ -130,8 +130,4 @@ TextWindow& TextWindow::Shared(GameWindow* game) {
   return *w;
 }
 
-TextWindow& TextWindow::Shared() {
-  return Shared(GameWindow::Instance());
-}
-
 }  // namespace qm

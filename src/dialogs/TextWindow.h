@@ -42,8 +42,6 @@ class TextWindow : public QMainWindow {
 
   // The text window, created on first use over game (hidden until shown).
   static TextWindow& Shared(GameWindow* game);
-  // The same over the game window that runs now.
-  static TextWindow& Shared();
 
  private:
   void resizeContent(int width, int height);

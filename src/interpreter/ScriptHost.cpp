@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "dialogs/DialogTools.h"
 #include "interpreter/functions/PlatformQueries.h"
+#include "platform/DialogTools.h"
 #include "support/ThrottledYield.h"
 
 namespace qm {

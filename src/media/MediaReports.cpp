@@ -1,6 +1,6 @@
 #include "media/MediaReports.h"
 
-#include "dialogs/DialogTools.h"
+#include "platform/DialogTools.h"
 
 namespace qm {
 

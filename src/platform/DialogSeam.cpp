@@ -1,7 +1,5 @@
 #include "platform/DialogSeam.h"
 
-#include "platform/QtDialogs.h"
-
 namespace qm {
 
 namespace {
@@ -27,7 +25,7 @@ QString DialogTitle() {
 }
 
 DialogSeam& Dialogs() {
-  if (!current()) current() = std::make_unique<QtDialogs>();
+  if (!current()) current() = std::make_unique<QuietDialogs>();
   return *current();
 }
 

@@ -1,6 +1,6 @@
 #include "platform/EventEdge.h"
 
-#include "dialogs/DialogTools.h"
+#include "platform/DialogTools.h"
 #include "platform/QuitRequest.h"
 #include "support/Errors.h"
 

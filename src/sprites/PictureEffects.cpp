@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "dialogs/DialogTools.h"
+#include "platform/DialogTools.h"
 #include "support/Errors.h"
 #include "support/Random.h"
 

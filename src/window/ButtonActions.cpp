@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/QMCard.h"
-#include "dialogs/DialogTools.h"
+#include "platform/DialogTools.h"
 #include "platform/EventEdge.h"
 #include "platform/QtText.h"
 #include "support/Errors.h"

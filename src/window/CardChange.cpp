@@ -8,10 +8,10 @@
 #include <algorithm>
 
 #include "dialogs/DesktopShield.h"
-#include "dialogs/DialogTools.h"
 #include "dialogs/RtfTextArea.h"
 #include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
+#include "platform/DialogTools.h"
 #include "platform/QuitRequest.h"
 #include "support/Errors.h"
 #include "support/RtfReader.h"

@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "dialogs/DialogTools.h"
+#include "platform/DialogTools.h"
 #include "platform/QuitRequest.h"
 #include "support/Errors.h"
 

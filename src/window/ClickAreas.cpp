@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "dialogs/DialogTools.h"
+#include "platform/DialogTools.h"
 #include "window/GameWindow.h"
 
 namespace qm {

@@ -22,17 +22,7 @@
 
 namespace qm {
 
-namespace {
-GameWindow* instance = nullptr;
-
-}  // namespace
-
-GameWindow* GameWindow::Instance() {
-  return instance;
-}
-
 GameWindow::GameWindow(GameData& game) : game_(&game), host_(ScriptHost::Of(*this)) {
-  instance = this;
   host_.bind(timers_);
   host_.bind(input_);
   host_.bind(sockets_);
@@ -51,7 +41,6 @@ GameWindow::~GameWindow() {
   canvas_->disconnect(this);
   GameField()->disconnect(this);
   for (qm::GameButton* b : buttons_->All()) b->disconnect(this);
-  if (instance == this) instance = nullptr;
 }
 
 void GameWindow::Layout() {

@@ -83,10 +83,6 @@ class GameWindow : public QMainWindow,
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  // The single instance, or nullptr before it is built. Only for the argument-less forms of the
-  // About and text windows that tests use.
-  static GameWindow* Instance();
-
   // ---- Controls ----
   qm::GameButton* GameButton(int index) const { return buttons_->Button(index); }
   SelectAllArea* GameField() const { return text_->Field(); }

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "data/GameGlobals.h"
-#include "dialogs/DialogTools.h"
+#include "platform/DialogTools.h"
 #include "dialogs/NumberField.h"
 #include "interpreter/Interpreter.h"
 #include "platform/EventEdge.h"

@@ -7,11 +7,11 @@
 #include <climits>
 #include <cmath>
 
-#include "dialogs/DialogTools.h"
 #include "dialogs/GameAbout.h"
 #include "dialogs/TextWindow.h"
 #include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
+#include "platform/DialogTools.h"
 #include "platform/QtText.h"
 #include "platform/QuitRequest.h"
 #include "support/Errors.h"

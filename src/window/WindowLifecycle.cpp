@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "dialogs/DialogTools.h"
 #include "interpreter/Interpreter.h"
 #include "media/MoviePlayer.h"
+#include "platform/DialogTools.h"
 #include "platform/EventEdge.h"
 #include "platform/QuitRequest.h"
 #include "sprites/QMSprite.h"

@@ -1,8 +1,8 @@
 // The interpreter's view of the game window (ScriptHost) and the script error report.
 #include <QTimer>
 
-#include "dialogs/DialogTools.h"
 #include "platform/AutomationLog.h"
+#include "platform/DialogTools.h"
 #include "platform/QuitRequest.h"
 #include "support/ThrottledYield.h"
 #include "window/GameCanvas.h"

@@ -2,7 +2,6 @@
 // commands: made with the window, stopped and closed when the game ends.
 #include <QApplication>
 
-#include "dialogs/DialogTools.h"
 #include "interpreter/Interpreter.h"
 #include "media/GameSounds.h"
 #include "media/MediaLog.h"
@@ -11,6 +10,7 @@
 #include "net/GameNetwork.h"
 #include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
+#include "platform/DialogTools.h"
 #include "sprites/SpriteRendering.h"
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"

@@ -1,5 +1,6 @@
-// Linked with every object of the support and script libraries and nothing of the layers above
-// them: the build fails if one of their objects needs a symbol from a higher layer.
+// Linked with every object of one layer's library and the libraries below it only (one program
+// per library, tests/CMakeLists.txt): the build fails if one of its objects needs a symbol from a
+// higher layer.
 int main() {
   return 0;
 }

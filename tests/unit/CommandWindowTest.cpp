@@ -306,7 +306,7 @@ TEST(CommandWindow, TextWindowTitleTextAndSize) {
   });
   ASSERT_TRUE(g.start());
   g.run(sized);
-  TextWindow& tw = TextWindow::Shared();
+  TextWindow& tw = TextWindow::Shared(g.win);
   EXPECT_TRUE(tw.isVisible());
   EXPECT_EQ(tw.windowTitle(), "Notes");
   EXPECT_EQ(tw.EditField1->toPlainText(), "Line 1");

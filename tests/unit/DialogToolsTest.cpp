@@ -14,12 +14,12 @@
 #include <QTimer>
 #include <functional>
 
-#include "dialogs/DialogTools.h"
 #include "dialogs/GameAbout.h"
 #include "dialogs/NumberField.h"
 #include "dialogs/Prompter.h"
+#include "dialogs/QtDialogs.h"
 #include "dialogs/TextWindow.h"
-#include "platform/QtDialogs.h"
+#include "platform/DialogTools.h"
 #include "platform/QuitRequest.h"
 #include "platform/WindowSystemInput.h"
 #include "support/Errors.h"
@@ -141,6 +141,22 @@ TEST(DialogTexts, DialogsEndWithTheQuitRequestWhenOneArrivedMeanwhile) {
   RequestQuit(0);
   EXPECT_THROW(DialogTools::Note("Bye", false), EndException);
   ResetQuitRequest();
+}
+
+TEST(DialogTexts, WithoutAnInstalledSeamNothingWaitsAndTheDefaultsAnswer) {
+  // Programs that install no seam (tools, benchmarks) never wait for a person.
+  ScopedDialogs none(nullptr);
+  LogCapture log;
+  EXPECT_FALSE(Dialogs().interactive());
+  EXPECT_EQ(DialogTools::QuickMessageDialog(1, "Save?", "", "Save", "Cancel", "", false), "Save");
+  std::string result = "old";
+  EXPECT_FALSE(DialogTools::Prompt("Name?", "Bob", 0, result, false, nullptr));
+  EXPECT_EQ(result, "");
+  const std::vector<std::string> colours = {"Red", "Green"};
+  int64_t chosen = 2;
+  EXPECT_FALSE(DialogTools::Prompt("Colour?", "Pick", colours, chosen, 1, nullptr));
+  EXPECT_EQ(chosen, 2);
+  EXPECT_EQ(log.events().size(), 3u);
 }
 
 TEST(DialogPrompt, TextPromptAnswersCancelsAndLogs) {
@@ -340,7 +356,7 @@ TEST(DialogAbout, ShownWithoutAPersonItIsLoggedAndAnswered) {
   StartedGame game;
   GameWindow* win = game.start(w);
   ASSERT_NE(win, nullptr);
-  GameMethods::AboutWindow("Castle v1");
+  GameMethods::AboutWindow("Castle v1", win);
   GameAbout* about = GameMethods::AboutWindowInstance();
   ASSERT_NE(about, nullptr);
   EXPECT_FALSE(about->isVisible());
@@ -412,7 +428,7 @@ TEST(DialogWindows, AboutAndTextWindowsShowNoMenuBarButKeepItsShortcuts) {
   GameWindow* win = castle.win;
   ASSERT_NE(win, nullptr);
 
-  GameMethods::AboutWindow("Castle v1");
+  GameMethods::AboutWindow("Castle v1", win);
   GameAbout* about = GameMethods::AboutWindowInstance();
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->windowTitle(), "About Castle");
@@ -423,7 +439,7 @@ TEST(DialogWindows, AboutAndTextWindowsShowNoMenuBarButKeepItsShortcuts) {
   EXPECT_FALSE(about->isVisible());
 
   win->ShowTextWindow("", "Notes");
-  TextWindow& text = TextWindow::Shared();
+  TextWindow& text = TextWindow::Shared(win);
   EXPECT_EQ(text.windowTitle(), "Castle");  // a window without a title names the game
   EXPECT_TRUE(text.menu()->isHidden());
   ASSERT_TRUE(activate(text));
@@ -441,7 +457,7 @@ TEST(DialogWindows, TextWindowFitsItsTextWithinTheScreenOverTheGameWindow) {
   GameWindow* win = castle.win;
   ASSERT_NE(win, nullptr);
   win->move(40, 60);
-  TextWindow& text = TextWindow::Shared();
+  TextWindow& text = TextWindow::Shared(win);
   const QRect screen = win->screen()->availableGeometry();
 
   // A short text keeps the window's first size.

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "InterpreterFixture.h"
+#include "dialogs/ScriptedDialogs.h"
 #include "platform/DialogSeam.h"
-#include "platform/ScriptedDialogs.h"
 
 namespace qm::test {
 

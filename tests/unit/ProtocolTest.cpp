@@ -2,11 +2,11 @@
 // machine over arbitrary deliveries, direct sockets, events and the hostile-peer limit.
 #include <gtest/gtest.h>
 
+#include "dialogs/ScriptedDialogs.h"
 #include "net/EZprotocol.h"
 #include "net/GameNetwork.h"
 #include "net/NetLimits.h"
 #include "platform/QuitRequest.h"
-#include "platform/ScriptedDialogs.h"
 #include "support/Errors.h"
 #include "unit/NetTestPeer.h"
 

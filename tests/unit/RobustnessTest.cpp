@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/ScriptedDialogs.h"
 #include "net/UrlFetch.h"
 #include "platform/DialogSeam.h"
-#include "platform/ScriptedDialogs.h"
 #include "script/CommandTable.h"
 #include "testsupport/FuzzGame.h"
 #include "unit/InterpreterFixture.h"

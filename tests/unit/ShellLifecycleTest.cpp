@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "dialogs/DesktopShield.h"
-#include "dialogs/DialogTools.h"
 #include "interpreter/Interpreter.h"
+#include "platform/DialogTools.h"
 #include "platform/EventEdge.h"
 #include "tests/unit/ShellTestSupport.h"
 #include "window/GameCanvas.h"

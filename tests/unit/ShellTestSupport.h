@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/PlayerApp.h"
+#include "authoring/GameWriter.h"
+#include "dialogs/ScriptedDialogs.h"
 #include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
 #include "platform/QuitRequest.h"
-#include "platform/ScriptedDialogs.h"
-#include "authoring/GameWriter.h"
 #include "window/GameWindow.h"
 
 namespace qm::test {

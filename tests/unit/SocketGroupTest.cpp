@@ -8,11 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "dialogs/ScriptedDialogs.h"
 #include "net/EZprotocol.h"
 #include "net/GameNetwork.h"
 #include "net/QMSocketGroup.h"
 #include "platform/QuitRequest.h"
-#include "platform/ScriptedDialogs.h"
 #include "support/Errors.h"
 #include "unit/NetTestPeer.h"
 

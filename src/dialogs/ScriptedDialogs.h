@@ -18,7 +18,9 @@ struct QueuedAnswer {
   int64_t choice = 0;  // Choose: 1-based
 };
 
-class ScriptedDialogs : public DialogSeam {
+class Prompter;
+
+class ScriptedDialogs : public QuietDialogs {
  public:
   ScriptedDialogs();
   // Where notes about answers that do not fit their dialog go (standard error by default).
@@ -27,17 +29,13 @@ class ScriptedDialogs : public DialogSeam {
   void queue(QueuedAnswer answer) { answers_.push_back(std::move(answer)); }
   size_t pending() const { return answers_.size(); }
 
-  bool interactive() const override { return false; }
   std::string alert(const AlertRequest& request) override;
   void message(const std::string& text) override;
-  bool prompt(Prompter& prompter, PromptKind kind) override;
-  void showAbout(QWidget&) override {}
-  void beep() override {}
-  void openUrl(const std::string&) override {}
-  void launch(const QString&) override {}
+  bool prompt(PromptRequest& request) override;
 
  private:
   bool next(QueuedAnswer& answer);
+  bool answer(Prompter& prompter, PromptKind kind);
 
   std::deque<QueuedAnswer> answers_;
   std::function<void(const std::string&)> warn_;

@@ -1,4 +1,4 @@
-#include "platform/QtDialogs.h"
+#include "dialogs/QtDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -65,10 +65,12 @@ void QtDialogs::message(const std::string& text) {
   box.exec();
 }
 
-bool QtDialogs::prompt(Prompter& prompter, PromptKind) {
-  memory::EventScope events;
-  prompter.exec();
-  return prompter.didit;
+bool QtDialogs::prompt(PromptRequest& request) {
+  return AnswerPrompt(request, [](Prompter& prompter) {
+    memory::EventScope events;
+    prompter.exec();
+    return prompter.didit;
+  });
 }
 
 void QtDialogs::showAbout(QWidget& about) {

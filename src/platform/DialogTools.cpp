@@ -1,16 +1,12 @@
-#include "dialogs/DialogTools.h"
+#include "platform/DialogTools.h"
 
-#include <QApplication>
-#include <QString>
 #include <array>
 #include <string_view>
 
-#include "dialogs/Prompter.h"
 #include "platform/AutomationLog.h"
 #include "platform/DialogSeam.h"
 #include "platform/QuitRequest.h"
 #include "support/Errors.h"
-#include "support/ThrottledYield.h"
 
 namespace qm::DialogTools {
 
@@ -130,12 +126,14 @@ void MessageBox(const std::string& text) {
 
 bool Prompt(const std::string& question, const std::string& defaultText, int64_t maxLength,
             std::string& result, bool numbersOnly, QWidget* parent) {
-  Prompter p(parent);
-  p.setUpText(QString::fromStdString(question), QString::fromStdString(defaultText), maxLength,
-              numbersOnly);
-  const bool ok = Dialogs().prompt(p, numbersOnly ? PromptKind::Number : PromptKind::Text);
-  result = ok ? p.fieldText().toStdString() : std::string();
-  p.close();
+  PromptRequest request;
+  request.kind = numbersOnly ? PromptKind::Number : PromptKind::Text;
+  request.question = question;
+  request.defaultText = defaultText;
+  request.maxLength = maxLength;
+  request.parent = parent;
+  const bool ok = Dialogs().prompt(request);
+  result = ok ? std::move(request.text) : std::string();
   const char* kind = numbersOnly ? "number" : "text";
   if (ok)
     Log().prompt(kind, question, result);
@@ -148,18 +146,15 @@ bool Prompt(const std::string& question, const std::string& defaultText, int64_t
 bool Prompt(const std::string& question, const std::string& title,
             const std::vector<std::string>& choices, int64_t& chosen, int64_t defaultIndex,
             QWidget* parent) {
-  Prompter p(parent);
-  p.setUpChoice(QString::fromStdString(question), QString::fromStdString(title));
-  for (const std::string& choice : choices) {
-    p.addChoice(QString::fromStdString(choice));
-    // Long lists let timers and sockets run while they fill.
-    YieldThrottled();
-    ThrowIfQuitting();
-  }
-  p.selectDefault(defaultIndex);
-  const bool ok = Dialogs().prompt(p, PromptKind::Choice);
-  if (ok) chosen = p.chosenIndex();
-  p.close();
+  PromptRequest request;
+  request.kind = PromptKind::Choice;
+  request.question = question;
+  request.title = title;
+  request.choices = choices;
+  request.defaultIndex = defaultIndex;
+  request.parent = parent;
+  const bool ok = Dialogs().prompt(request);
+  if (ok) chosen = request.chosen;
   if (ok)
     Log().prompt("choice", question, chosen);
   else

@@ -1,4 +1,4 @@
-#include "platform/ScriptedDialogs.h"
+#include "dialogs/ScriptedDialogs.h"
 
 #include <QString>
 #include <cstdio>
@@ -54,7 +54,12 @@ void ScriptedDialogs::message(const std::string& text) {
   alert(request);
 }
 
-bool ScriptedDialogs::prompt(Prompter& prompter, PromptKind kind) {
+bool ScriptedDialogs::prompt(PromptRequest& request) {
+  return AnswerPrompt(request,
+                      [this, kind = request.kind](Prompter& p) { return answer(p, kind); });
+}
+
+bool ScriptedDialogs::answer(Prompter& prompter, PromptKind kind) {
   QueuedAnswer a;
   if (!next(a)) return false;
   switch (a.kind) {

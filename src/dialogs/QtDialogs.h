@@ -10,7 +10,7 @@ class QtDialogs : public DialogSeam {
   bool interactive() const override { return true; }
   std::string alert(const AlertRequest& request) override;
   void message(const std::string& text) override;
-  bool prompt(Prompter& prompter, PromptKind kind) override;
+  bool prompt(PromptRequest& request) override;
   void showAbout(QWidget& about) override;
   void beep() override;
   void openUrl(const std::string& url) override;
