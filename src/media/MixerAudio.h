@@ -5,6 +5,9 @@
 // output falls back to SDL's dummy driver, which consumes sound in real time into nothing, so
 // playing, looping, the is-playing answer and waiting behave as with a device.
 //
+// SDL and SDL_mixer are opened with the output (media/SoundLibraries.h); without them there is
+// no output and every sound fails to load.
+//
 // Channel 0 is reserved for speech; sounds take any other free channel, and more channels are
 // made when all are busy. Everything here may be called from any thread; SDL_mixer locks its
 // channel table itself.
