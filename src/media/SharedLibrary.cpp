@@ -5,7 +5,9 @@
 namespace qm {
 
 SharedLibrary::SharedLibrary(const std::string& file) {
-  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Lazy: the libraries these pull in have thousands of functions the player never calls, and
+  // binding them all would cost milliseconds. The functions used are looked up by bind().
+  handle_ = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle_) {
     const char* why = dlerror();
     error_ = why ? why : file + ": cannot be opened";

@@ -9,9 +9,8 @@ namespace qm {
 
 class SharedLibrary {
  public:
-  // Opens file (a library's name, searched as the dynamic linker searches, or a path), binding
-  // every symbol at once so that nothing fails later. Never closed: the library stays until the
-  // process ends, as a linked one would.
+  // Opens file (a library's name, searched as the dynamic linker searches, or a path). Never
+  // closed: the library stays until the process ends, as a linked one would.
   explicit SharedLibrary(const std::string& file);
   SharedLibrary(const SharedLibrary&) = delete;
   SharedLibrary& operator=(const SharedLibrary&) = delete;
