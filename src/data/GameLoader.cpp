@@ -166,9 +166,9 @@ public:
       const size_t stride = 1 + size_t(vbytes) + size_t(pbytes);
       in_.needRecords(p, stride);
       const uint8_t* run = in_.take(size_t(p) * stride);
-      g.ParamType.resize(p);
-      g.ParamValue.resize(p);
-      g.ParamPtr.resize(p);
+      SizeLargeTable(g.ParamType, p);
+      SizeLargeTable(g.ParamValue, p);
+      SizeLargeTable(g.ParamPtr, p);
       decodeParameters(run, vbytes, pbytes, g);
     }
     const int elementWidth = parameterIndexWidth(int64_t(g.ParamValue.size()) - 1);
