@@ -10,6 +10,8 @@
 set(QM_PRIVATE_DIR lib/quillmark)
 
 install(TARGETS quillmark-player RUNTIME DESTINATION ${QM_PRIVATE_DIR}/bin)
+# The movie backend, which the player opens from its own folder.
+install(TARGETS quillmark-movie LIBRARY DESTINATION ${QM_PRIVATE_DIR}/bin)
 install(TARGETS qmc qmdump RUNTIME DESTINATION bin)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/Resources/ DESTINATION ${QM_PRIVATE_DIR}/Resources)
 
@@ -63,13 +65,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmark.invalid/")
-# The libraries the programs link (Qt 6 Core, Gui, Widgets, Network, Multimedia and
-# MultimediaWidgets, SDL2_mixer, libsndfile, espeak-ng, the C++ runtime) are found by
-# dpkg-shlibdeps; what is only loaded at run time is listed here: the movie's GStreamer plugins,
-# the speech voices and the fonts the cards fall back to.
+# The libraries the programs and the movie module link (Qt 6 Core, Gui, Widgets, Network,
+# Multimedia and MultimediaWidgets, the C++ runtime) are found by dpkg-shlibdeps; what is only
+# loaded at run time is listed here: SDL2_mixer, libsndfile and espeak-ng (opened on first use),
+# the movie's GStreamer plugins, the speech voices and the fonts the cards fall back to.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "espeak-ng-data, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav,\
- fonts-dejavu-core")
+    "libsdl2-mixer-2.0-0, libsndfile1, libespeak-ng1, espeak-ng-data,\
+ gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

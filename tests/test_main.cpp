@@ -2,11 +2,13 @@
 // a QApplication exists for the widget, picture and socket tests. Games' data folders and the
 // answers they were given go to folders of this run, not the user's (the player processes the
 // black-box tests start inherit them).
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <gtest/gtest.h>
+
+#include "media/MoviePlayer.h"
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -17,5 +19,7 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (homeDir.path() + "/config").toUtf8(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  // The movie module is built beside the player, not beside this program.
+  qm::MoviePlayer::SetModuleFolder(QM_BINARY_DIR "/bin");
   return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "media/MixerAudio.h"
 #include "sprites/PictureEffects.h"
 #include "support/ByteReader.h"
 #include "support/FilePaths.h"
@@ -92,6 +93,7 @@ public:
     // 5: sound library; the files are only located here.
     {
       const unsigned n = in_.u16();
+      if (n > 0) MixerAudio::OpenEarly();
       game_->Sounds.clear();
       game_->Sounds.emplace_back();
       for (unsigned i = 1; i <= n; ++i) {
@@ -164,9 +166,9 @@ public:
       const size_t stride = 1 + size_t(vbytes) + size_t(pbytes);
       in_.needRecords(p, stride);
       const uint8_t* run = in_.take(size_t(p) * stride);
-      g.ParamType.resize(p);
-      g.ParamValue.resize(p);
-      g.ParamPtr.resize(p);
+      SizeLargeTable(g.ParamType, p);
+      SizeLargeTable(g.ParamValue, p);
+      SizeLargeTable(g.ParamPtr, p);
       decodeParameters(run, vbytes, pbytes, g);
     }
     const int elementWidth = parameterIndexWidth(int64_t(g.ParamValue.size()) - 1);

@@ -2,6 +2,8 @@
 
 #include "support/ByteReader.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 namespace qm {
@@ -28,6 +30,14 @@ int listIndexWidth(int64_t listUpperBound) {
   return 4;
 }
 
+
+void AdviseHugePages(const void* data, size_t bytes) {
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  const uintptr_t begin = (uintptr_t(data) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (uintptr_t(data) + bytes) & ~(kHuge - 1);
+  // Only advice: where the kernel has no huge page to give, the table gets small ones.
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 // The element loops below decode from a pointer into a run whose length was checked once.
 
@@ -62,8 +72,8 @@ void ImportParameterLists(ByteReader& in, uint32_t count, int elementWidth, int 
 
   auto& pool = store.listElements;
   size_t at = pool.size();
-  pool.resize(at + total);
-  lists.resize(count);
+  SizeLargeTable(pool, at + total);
+  SizeLargeTable(lists, count);
   for (uint32_t k = 0; k < count; ++k) {
     const uint32_t c = countWidth == 2 ? in.u16() : in.u8();
     const uint8_t* run = in.take(size_t(c) * size_t(elementWidth));
@@ -87,10 +97,11 @@ void ImportScripts(ByteReader& in, uint32_t count, int listWidth, ScriptStore& s
   in.seek(start);
 
   size_t at = store.codes.size();
-  store.codes.resize(at + total);
-  store.listIndexes.resize(at + total);
+  SizeLargeTable(store.codes, at + total);
+  SizeLargeTable(store.listIndexes, at + total);
   // Element 0 is the empty script.
-  scripts.assign(uint64_t(count) + 1, QMScript{});
+  scripts.clear();
+  SizeLargeTable(scripts, size_t(count) + 1);
   for (uint32_t k = 0; k < count; ++k) {
     const uint16_t n = in.u16();
     const uint8_t* run = in.take(n * stride);
@@ -119,9 +130,9 @@ void ImportMathExpressions(ByteReader& in, uint32_t count, int elementWidth, Scr
   in.seek(start);
 
   size_t signAt = store.signs.size(), termAt = store.terms.size();
-  store.signs.resize(signAt + totalSigns);
-  store.terms.resize(termAt + totalSigns + count);
-  expressions.resize(count);
+  SizeLargeTable(store.signs, signAt + totalSigns);
+  SizeLargeTable(store.terms, termAt + totalSigns + count);
+  SizeLargeTable(expressions, count);
   for (uint32_t k = 0; k < count; ++k) {
     const size_t b = in.u8();
     const uint8_t* run = in.take((b + 1) + (b + 2) * size_t(elementWidth));

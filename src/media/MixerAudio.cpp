@@ -1,15 +1,14 @@
 #include "media/MixerAudio.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
-#include <sndfile.h>
 #include <QFile>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "media/SoundLibraries.h"
 #include "support/PlainFiles.h"
 
 namespace qm {
@@ -28,6 +27,17 @@ constexpr sf_count_t kBlockFrames = 4096;
 std::mutex& openMutex() {
   static std::mutex m;
   return m;
+}
+
+// SDL with SDL_mixer; only called once the output is open, so the library is there.
+const MixerLibrary& mixer() {
+  return *Mixer();
+}
+
+// The driver asked for before the output opens; guarded by openMutex().
+std::string& driverHint() {
+  static std::string driver;
+  return driver;
 }
 
 // libsndfile reads from the bytes in memory through its virtual I/O.
@@ -79,32 +89,32 @@ class OutputConverter {
  public:
   OutputConverter(int channels, int rate, size_t budget) : budget_(budget) {
     const MixerAudio& audio = MixerAudio::instance();
-    stream_ = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(channels), rate, audio.format(),
-                                 Uint8(audio.channels()), audio.frequency());
+    stream_ = mixer().SDL_NewAudioStream(AUDIO_S16SYS, Uint8(channels), rate, audio.format(),
+                                         Uint8(audio.channels()), audio.frequency());
     frameBytes_ = size_t(channels) * 2;
   }
   ~OutputConverter() {
-    if (stream_) SDL_FreeAudioStream(stream_);
+    if (stream_) mixer().SDL_FreeAudioStream(stream_);
   }
   OutputConverter(const OutputConverter&) = delete;
   OutputConverter& operator=(const OutputConverter&) = delete;
 
   bool ok(std::string* why) const {
-    if (!stream_) setWhy(why, SDL_GetError());
+    if (!stream_) setWhy(why, mixer().SDL_GetError());
     return stream_ != nullptr;
   }
   void reserve(size_t bytes) { out_.reserve(std::min(bytes, budget_)); }
   // frames must be small (one block): SDL's stream counts bytes in int.
   bool put(const int16_t* samples, size_t frames, std::string* why) {
-    if (SDL_AudioStreamPut(stream_, samples, int(frames * frameBytes_)) != 0) {
-      setWhy(why, SDL_GetError());
+    if (mixer().SDL_AudioStreamPut(stream_, samples, int(frames * frameBytes_)) != 0) {
+      setWhy(why, mixer().SDL_GetError());
       return false;
     }
     return drain(why);
   }
   bool finish(std::string* why) {
-    if (SDL_AudioStreamFlush(stream_) != 0) {
-      setWhy(why, SDL_GetError());
+    if (mixer().SDL_AudioStreamFlush(stream_) != 0) {
+      setWhy(why, mixer().SDL_GetError());
       return false;
     }
     return drain(why);
@@ -113,7 +123,7 @@ class OutputConverter {
 
  private:
   bool drain(std::string* why) {
-    const int available = SDL_AudioStreamAvailable(stream_);
+    const int available = mixer().SDL_AudioStreamAvailable(stream_);
     if (available <= 0) return true;
     if (size_t(available) > budget_ - out_.size()) {
       setWhy(why, "the sound is too long");
@@ -121,7 +131,7 @@ class OutputConverter {
     }
     const size_t at = out_.size();
     out_.resize(at + size_t(available));
-    const int got = SDL_AudioStreamGet(stream_, out_.data() + at, available);
+    const int got = mixer().SDL_AudioStreamGet(stream_, out_.data() + at, available);
     out_.resize(at + size_t(std::max(got, 0)));
     return got >= 0;
   }
@@ -135,22 +145,29 @@ class OutputConverter {
 // How many output bytes frames at rate become.
 size_t outputBytesFor(double frames, int rate) {
   const MixerAudio& audio = MixerAudio::instance();
-  const double bytes = frames * audio.frequency() / rate * audio.channels() * audio.bytesPerSample();
+  const double bytes =
+      frames * audio.frequency() / rate * audio.channels() * audio.bytesPerSample();
   return bytes >= double(SIZE_MAX / 2) ? SIZE_MAX / 2 : size_t(bytes);
 }
 
 // Decodes a sound file's bytes into samples in the output's format; false (and why) when
 // libsndfile cannot read them or they break the limits.
 bool decodeToOutput(std::string_view bytes, std::vector<uint8_t>& out, std::string* why) {
+  const SndfileLibrary* const decoder = Sndfile();
+  if (!decoder) {
+    setWhy(why, "no sound decoder (libsndfile)");
+    return false;
+  }
+  const SndfileLibrary& sndfile = *decoder;
   SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
   MemoryFile file{bytes, 0};
   SF_INFO info{};
-  SNDFILE* snd = sf_open_virtual(&io, SFM_READ, &info, &file);
+  SNDFILE* snd = sndfile.sf_open_virtual(&io, SFM_READ, &info, &file);
   if (!snd) {
-    setWhy(why, sf_strerror(nullptr));
+    setWhy(why, sndfile.sf_strerror(nullptr));
     return false;
   }
-  const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(snd, sf_close);
+  const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(snd, sndfile.sf_close);
   if (info.channels <= 0 || info.channels > MixerSound::kMaxChannels) {
     setWhy(why, "unsupported channel count");
     return false;
@@ -160,7 +177,7 @@ bool decodeToOutput(std::string_view bytes, std::vector<uint8_t>& out, std::stri
     return false;
   }
   // Floating-point samples are scaled into the 16-bit range rather than clipped.
-  sf_command(snd, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+  sndfile.sf_command(snd, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
 
   // More channels than the output's two are mixed down to one.
   const int channels = info.channels;
@@ -178,7 +195,7 @@ bool decodeToOutput(std::string_view bytes, std::vector<uint8_t>& out, std::stri
   std::vector<int16_t> mono(channels > 2 ? size_t(kBlockFrames) : 0);
   sf_count_t total = 0;
   for (;;) {
-    const sf_count_t got = sf_readf_short(snd, block.data(), kBlockFrames);
+    const sf_count_t got = sndfile.sf_readf_short(snd, block.data(), kBlockFrames);
     if (got <= 0) break;
     const int16_t* samples = block.data();
     if (channels > 2) {
@@ -195,8 +212,8 @@ bool decodeToOutput(std::string_view bytes, std::vector<uint8_t>& out, std::stri
   if (!converter.finish(why)) return false;
   out = converter.take();
   if (out.empty()) {
-    if (total > 0 || sf_error(snd) != SF_ERR_NO_ERROR) {
-      setWhy(why, total > 0 ? "no samples after conversion" : sf_strerror(snd));
+    if (total > 0 || sndfile.sf_error(snd) != SF_ERR_NO_ERROR) {
+      setWhy(why, total > 0 ? "no samples after conversion" : sndfile.sf_strerror(snd));
       return false;
     }
     // A sound of no length plays one silent frame and ends.
@@ -220,14 +237,15 @@ MixerAudio& MixerAudio::instance() {
 }
 
 void MixerAudio::SetDriverHint(const char* driver) {
-  // Beats SDL_AUDIODRIVER in the environment: the automation runs must not depend on it.
-  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  // Kept until the output opens: asking SDL now would load it at start.
+  std::lock_guard lock(openMutex());
+  driverHint() = driver;
 }
 
 bool MixerAudio::tryOpen() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kOutputChannels, kChunkFrames) != 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (mixer().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (mixer().Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kOutputChannels, kChunkFrames) != 0) {
+    mixer().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   return true;
@@ -237,13 +255,20 @@ bool MixerAudio::open() {
   std::lock_guard lock(openMutex());
   if (open_) return true;
   if (failed_) return false;
+  if (!Mixer()) {
+    failed_ = true;
+    return false;
+  }
   // SIGINT and SIGTERM belong to Qt.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  mixer().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Beats SDL_AUDIODRIVER in the environment: the automation runs must not depend on it.
+  if (!driverHint().empty())
+    mixer().SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driverHint().c_str(), SDL_HINT_OVERRIDE);
   bool ok = tryOpen();
   if (!ok) {
     // Also when SDL_AUDIODRIVER names a driver that cannot open: sounds still play, into
     // nothing, rather than every sound failing.
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    mixer().SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     ok = tryOpen();
   }
   if (!ok) {
@@ -251,27 +276,40 @@ bool MixerAudio::open() {
     return false;
   }
   Uint16 format = 0;
-  Mix_QuerySpec(&frequency_, &format, &channels_);
+  mixer().Mix_QuerySpec(&frequency_, &format, &channels_);
   format_ = format;
   bytesPerSample_ = int(SDL_AUDIO_BITSIZE(format)) / 8;
-  channelCount_ = Mix_AllocateChannels(kFirstChannelCount);
-  Mix_ReserveChannels(kSpeechChannel + 1);
+  channelCount_ = mixer().Mix_AllocateChannels(kFirstChannelCount);
+  mixer().Mix_ReserveChannels(kSpeechChannel + 1);
   open_ = true;
   return true;
 }
 
+void MixerAudio::OpenEarly() {
+  static const bool started = [] {
+    // Detached: the output and the tables are never destroyed, so the thread touches nothing
+    // that the end of the process takes away, and a process that ends first never waits for it.
+    std::thread([] {
+      instance().open();
+      Sndfile();
+    }).detach();
+    return true;
+  }();
+  (void)started;
+}
+
 std::string MixerAudio::driverName() const {
-  const char* name = open_ ? SDL_GetCurrentAudioDriver() : nullptr;
+  const char* name = open_ ? mixer().SDL_GetCurrentAudioDriver() : nullptr;
   return name ? name : "";
 }
 
 int MixerAudio::playOnFreeChannel(Mix_Chunk* chunk, int loops) {
-  int channel = Mix_PlayChannel(-1, chunk, loops);
+  int channel = mixer().Mix_PlayChannel(-1, chunk, loops);
   if (channel < 0) {
     // Every channel busy: make more rather than cut a sound off.
     std::lock_guard lock(openMutex());
-    channelCount_ = Mix_AllocateChannels(channelCount_ * 2);
-    channel = Mix_PlayChannel(-1, chunk, loops);
+    channelCount_ = mixer().Mix_AllocateChannels(channelCount_ * 2);
+    channel = mixer().Mix_PlayChannel(-1, chunk, loops);
   }
   return channel;
 }
@@ -304,9 +342,9 @@ std::unique_ptr<MixerSound> MixerSound::fromOutputSamples(std::vector<uint8_t> s
                                                           std::string* why) {
   // The chunk plays from the sound's own buffer; the sound frees it after the chunk.
   std::unique_ptr<MixerSound> sound(new MixerSound(std::move(samples)));
-  sound->chunk_ = Mix_QuickLoad_RAW(sound->samples_.data(), Uint32(sound->samples_.size()));
+  sound->chunk_ = mixer().Mix_QuickLoad_RAW(sound->samples_.data(), Uint32(sound->samples_.size()));
   if (!sound->chunk_) {
-    setWhy(why, Mix_GetError());
+    setWhy(why, mixer().SDL_GetError());
     return nullptr;
   }
   return sound;
@@ -344,8 +382,8 @@ std::unique_ptr<MixerSound> MixerSound::FromFile(const QString& path, std::strin
   return FromBytes(std::string_view(bytes.constData(), size_t(bytes.size())), why);
 }
 
-std::unique_ptr<MixerSound> MixerSound::FromSamples(const int16_t* samples, size_t count,
-                                                    int rate, std::string* why) {
+std::unique_ptr<MixerSound> MixerSound::FromSamples(const int16_t* samples, size_t count, int rate,
+                                                    std::string* why) {
   if (!MixerAudio::instance().open()) {
     setWhy(why, "no audio output");
     return nullptr;
@@ -371,7 +409,7 @@ std::unique_ptr<MixerSound> MixerSound::FromSamples(const int16_t* samples, size
 
 MixerSound::~MixerSound() {
   // Mix_FreeChunk halts every channel that still plays it; the samples go after it.
-  if (chunk_) Mix_FreeChunk(chunk_);
+  if (chunk_) mixer().Mix_FreeChunk(chunk_);
   allSoundsBytes.fetch_sub(samples_.size(), std::memory_order_relaxed);
 }
 
@@ -383,18 +421,19 @@ bool MixerSound::play(bool looping) {
 
 bool MixerSound::playOn(int channel) {
   stop();
-  channel_ = Mix_PlayChannel(channel, chunk_, 0);
+  channel_ = mixer().Mix_PlayChannel(channel, chunk_, 0);
   return channel_ >= 0;
 }
 
 void MixerSound::stop() {
-  if (channel_ >= 0 && Mix_GetChunk(channel_) == chunk_) Mix_HaltChannel(channel_);
+  if (channel_ >= 0 && mixer().Mix_GetChunk(channel_) == chunk_) mixer().Mix_HaltChannel(channel_);
   channel_ = -1;
 }
 
 bool MixerSound::isPlaying() const {
   // A finished channel may since have been given to another sound.
-  return channel_ >= 0 && Mix_Playing(channel_) != 0 && Mix_GetChunk(channel_) == chunk_;
+  return channel_ >= 0 && mixer().Mix_Playing(channel_) != 0 &&
+         mixer().Mix_GetChunk(channel_) == chunk_;
 }
 
 int64_t MixerSound::lengthMs() const {

@@ -5,6 +5,9 @@
 // output falls back to SDL's dummy driver, which consumes sound in real time into nothing, so
 // playing, looping, the is-playing answer and waiting behave as with a device.
 //
+// SDL and SDL_mixer are opened with the output (media/SoundLibraries.h); without them there is
+// no output and every sound fails to load.
+//
 // Channel 0 is reserved for speech; sounds take any other free channel, and more channels are
 // made when all are busy. Everything here may be called from any thread; SDL_mixer locks its
 // channel table itself.
@@ -30,6 +33,11 @@ class MixerAudio {
   // Opens the output if it is not open: the default driver first, the dummy driver if that
   // fails. False only when even the dummy driver cannot open (every sound then fails to load).
   bool open();
+  // Starts opening the output (with SDL2_mixer and libsndfile) on a thread of its own, for a
+  // game that has sounds: that takes milliseconds, which then overlap the making of the window
+  // instead of delaying the first card's sound. open() waits for an opening under way. Once per
+  // process; the driver hint must be given before.
+  static void OpenEarly();
   bool isOpen() const { return open_; }
   // The driver in use ("dummy", "pulseaudio", ...), empty before open().
   std::string driverName() const;

@@ -1,26 +1,22 @@
 #include "media/MoviePlayer.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPluginLoader>
-#include <QAudioOutput>
-#include <QEventLoop>
-#include <QHBoxLayout>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
-#include <QVideoSink>
-#include <QVideoWidget>
 #include <algorithm>
+#include <cstdio>
 
+#include "media/SharedLibrary.h"
 #include "support/MemoryBudget.h"
 
 namespace qm {
@@ -61,7 +57,33 @@ bool backendAvailable() {
   return available;
 }
 
+QString& moduleFolder() {
+  static QString folder;
+  return folder;
+}
+
+// The backend's maker from the movie module; null (reported once per folder) when the module
+// cannot be opened. Opened again only when the folder changes.
+MakeMovieBackend movieModule() {
+  static QString openedFrom;
+  static MakeMovieBackend make = nullptr;
+  static bool tried = false;
+  const QString folder =
+      moduleFolder().isEmpty() ? QCoreApplication::applicationDirPath() : moduleFolder();
+  if (tried && folder == openedFrom) return make;
+  tried = true;
+  openedFrom = folder;
+  SharedLibrary module(QFile::encodeName(QDir(folder).filePath(kMovieModuleFile)).toStdString());
+  if (!module.bind(make, kMakeMovieBackend))
+    std::fprintf(stderr, "movie: movies cannot play: %s\n", module.error().c_str());
+  return make;
+}
+
 }  // namespace
+
+void MoviePlayer::SetModuleFolder(const QString& folder) {
+  moduleFolder() = folder;
+}
 
 MoviePlayer::MoviePlayer(QWidget* parent)
     : QWidget(parent),
@@ -82,76 +104,65 @@ MoviePlayer::MoviePlayer(QWidget* parent)
   connect(playButton_, &QToolButton::clicked, this, [this] {
     if (!hasMovie_) return;
     if (IsPlaying())
-      player_->pause();
+      backend_->pause();
     else
-      player_->play();
+      backend_->play();
   });
   connect(position_, &QSlider::sliderMoved, this, [this](int ms) {
-    if (player_) player_->setPosition(ms);
+    if (backend_) backend_->setPosition(ms);
   });
 
   setGeometry(0, 0, 0, 0);
   hide();
 }
 
-MoviePlayer::~MoviePlayer() {
-  if (!player_) return;
-  // Stop the pipeline before the video widget it draws into goes away.
-  player_->stop();
-  player_->setVideoOutput(nullptr);
+MoviePlayer::~MoviePlayer() = default;
+
+QMediaPlayer* MoviePlayer::mediaPlayer() const {
+  return backend_ ? backend_->mediaPlayer() : nullptr;
 }
 
-void MoviePlayer::newPlayer() {
-  if (!video_) {
-    // The backend (Qt Multimedia and GStreamer, with their plugins and device probes) starts
-    // with the first movie: a game that shows none never pays for it.
-    video_ = new QVideoWidget(this);
-    // Queued: the sink emits while it holds the lock that videoSize() takes.
-    connect(
-        video_->videoSink(), &QVideoSink::videoSizeChanged, this, [this] { fitToMovie(); },
-        Qt::QueuedConnection);
-    video_->lower();  // beneath the controller bar, where it always was
-    layoutParts();
-    video_->show();
-  }
-  if (player_) {
-    // A pipeline that failed may still post errors; none of them may reach the next movie.
-    player_->disconnect(this);
-    player_->stop();
-    player_->setVideoOutput(nullptr);
-    player_->deleteLater();
-  }
-  player_ = new QMediaPlayer(this);
-  player_->setVideoOutput(video_);
-  // Without an output device the movie plays without sound rather than failing.
-  if (!QMediaDevices::audioOutputs().isEmpty()) player_->setAudioOutput(new QAudioOutput(player_));
-
-  connect(player_, &QMediaPlayer::durationChanged, this,
-          [this](qint64 ms) { position_->setRange(0, int(ms)); });
-  connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+bool MoviePlayer::makeBackend() {
+  if (backend_) return true;
+  // The backend (Qt Multimedia and GStreamer, with their plugins and device probes) starts
+  // with the first movie: a game that shows none never pays for it.
+  const MakeMovieBackend make = movieModule();
+  if (!make) return false;
+  MovieBackend::Events events;
+  events.durationChanged = [this](qint64 ms) { position_->setRange(0, int(ms)); };
+  events.positionChanged = [this](qint64 ms) {
     if (!position_->isSliderDown()) position_->setValue(int(ms));
-  });
-  connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] {
+  };
+  events.playingChanged = [this] {
     playButton_->setIcon(
         style()->standardIcon(IsPlaying() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-  });
-  connect(player_, &QMediaPlayer::errorOccurred, this, [this] { onError(); });
-  connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-    if (s == QMediaPlayer::InvalidMedia) onError();
-    if (s == QMediaPlayer::EndOfMedia) onEndOfMedia();
-  });
+  };
+  events.failed = [this] {
+    onError();
+    if (loadWait_) loadWait_->quit();
+  };
+  events.statusChanged = [this] {
+    if (loadWait_ && backend_->status() != MovieBackend::Status::Loading) loadWait_->quit();
+  };
+  events.ended = [this] { onEndOfMedia(); };
+  events.videoSizeChanged = [this] { fitToMovie(); };
+  backend_.reset(make(this, std::move(events)));
+  QWidget* video = backend_->videoArea();
+  video->lower();  // beneath the controller bar, where it always was
+  layoutParts();
+  video->show();
+  return true;
 }
 
 bool MoviePlayer::OpenMovie(const QString& path, const std::string& name) {
   ClearMovie();
-  if (!backendAvailable()) return false;
-  newPlayer();
+  if (!backendAvailable() || !makeBackend()) return false;
   const uint64_t load = ++loads_;
   file_ = path;
   name_ = name.empty() ? path.toStdString() : name;
   hasMovie_ = true;
-  player_->setSource(QUrl::fromLocalFile(path));
-  if (hasMovie_ && player_->mediaStatus() == QMediaPlayer::LoadingMedia) {
+  backend_->load(path);
+  if (hasMovie_ && backend_->status() == MovieBackend::Status::Loading) {
     // The backend loads in the background; the script's next command must find the verdict.
     // Timers and sockets may run scripts meanwhile; one that loads or unloads a movie ends this
     // wait (ClearMovie), and its outcome stands.
@@ -159,11 +170,6 @@ bool MoviePlayer::OpenMovie(const QString& path, const std::string& name) {
     QTimer limit;
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(player_, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
-    connect(player_, &QMediaPlayer::mediaStatusChanged, &loop,
-            [&loop](QMediaPlayer::MediaStatus s) {
-              if (s != QMediaPlayer::LoadingMedia) loop.quit();
-            });
     limit.start(kLoadWaitMs);
     const QPointer<MoviePlayer> self(this);
     const QPointer<QEventLoop> outer = loadWait_;
@@ -176,7 +182,7 @@ bool MoviePlayer::OpenMovie(const QString& path, const std::string& name) {
     loadWait_ = outer;
     if (load != loads_) return false;  // replaced or removed while it loaded
   }
-  if (player_->mediaStatus() == QMediaPlayer::InvalidMedia) onError();
+  if (backend_->status() == MovieBackend::Status::Invalid) onError();
   return hasMovie_;
 }
 
@@ -187,22 +193,22 @@ void MoviePlayer::onError() {
   hasMovie_ = false;
   file_.clear();
   name_.clear();
-  player_->stop();
+  backend_->stop();
 }
 
 void MoviePlayer::onEndOfMedia() {
   if (!looping_ || !hasMovie_) return;
-  player_->setPosition(0);
-  player_->play();
+  backend_->setPosition(0);
+  backend_->play();
 }
 
 void MoviePlayer::Play() {
-  if (hasMovie_) player_->play();
+  if (hasMovie_) backend_->play();
 }
 
 void MoviePlayer::Stop() {
   // Stops where it is; playing again goes on from there.
-  if (hasMovie_) player_->pause();
+  if (hasMovie_) backend_->pause();
 }
 
 void MoviePlayer::ClearMovie() {
@@ -212,13 +218,11 @@ void MoviePlayer::ClearMovie() {
   file_.clear();
   name_.clear();
   position_->setValue(0);
-  if (!player_) return;
-  player_->stop();
-  player_->setSource(QUrl());
+  if (backend_) backend_->clear();
 }
 
 bool MoviePlayer::IsPlaying() const {
-  return hasMovie_ && player_->playbackState() == QMediaPlayer::PlayingState;
+  return hasMovie_ && backend_->playing();
 }
 
 void MoviePlayer::SetAutoResize(bool on) {
@@ -233,7 +237,7 @@ void MoviePlayer::SetController(int64_t setting) {
 
 void MoviePlayer::fitToMovie() {
   if (!autoResize_ || !hasMovie_) return;
-  const QSize picture = video_->videoSink()->videoSize();
+  const QSize picture = backend_->videoSize();
   if (picture.isEmpty()) return;
   resize(picture.width(), picture.height() + (controller_ != 0 ? kControllerHeight : 0));
 }
@@ -246,7 +250,7 @@ void MoviePlayer::resizeEvent(QResizeEvent* event) {
 void MoviePlayer::layoutParts() {
   const bool withBar = controller_ != 0;
   const int barHeight = withBar ? std::min(kControllerHeight, height()) : 0;
-  if (video_) video_->setGeometry(0, 0, width(), height() - barHeight);
+  if (backend_) backend_->videoArea()->setGeometry(0, 0, width(), height() - barHeight);
   bar_->setGeometry(0, height() - barHeight, width(), barHeight);
   bar_->setVisible(withBar);
 }

@@ -1,20 +1,24 @@
 #pragma once
 // The game window's movie player control (TheMovie): one movie at a time, shown in a video
 // area with an optional controller bar of 16 pixels below it. Qt Multimedia plays it (GStreamer
-// backend). A file that the backend refuses leaves the player without a movie, whether the
-// refusal comes while loading or later (errorOccurred). The backend and the video area are made
-// on the first load, so a game without a movie never starts Qt Multimedia.
+// backend), from a module of its own (media/MovieBackend.h). A file that the backend refuses
+// leaves the player without a movie, whether the refusal comes while loading or later. The
+// backend and the video area are made on the first load, so a game without a movie never loads
+// Qt Multimedia; without the module or a Qt Multimedia backend every movie is one that cannot
+// play.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "media/MovieBackend.h"
 
 class QEventLoop;
 class QMediaPlayer;
 class QSlider;
 class QToolButton;
-class QVideoWidget;
 
 namespace qm {
 
@@ -57,23 +61,25 @@ class MoviePlayer : public QWidget {
   bool Looping() const { return looping_; }
   void SetLooping(bool on) { looping_ = on; }
 
-  // The backend's player of the movie held (a new one for every load) and the video area;
-  // none before the first load.
-  QMediaPlayer* mediaPlayer() const { return player_; }
-  QVideoWidget* videoWidget() const { return video_; }
+  // The backend's player of the movie held (a new one for every load); none before the first
+  // load.
+  QMediaPlayer* mediaPlayer() const;
+
+  // Where the movie module is looked for; empty (the default) is the folder of the program.
+  // For programs that do not live beside the module (the tests).
+  static void SetModuleFolder(const QString& folder);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void newPlayer();
+  bool makeBackend();
   void layoutParts();
   void fitToMovie();
   void onError();
   void onEndOfMedia();
 
-  QMediaPlayer* player_ = nullptr;
-  QVideoWidget* video_ = nullptr;
+  std::unique_ptr<MovieBackend> backend_;
   QWidget* bar_;
   QToolButton* playButton_;
   QSlider* position_;

@@ -1,16 +1,15 @@
 #include "media/SpeechQueue.h"
 
-#include <espeak-ng/espeak_ng.h>
-#include <espeak-ng/speak_lib.h>
-#include <cstdint>
-#include <cstdio>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "media/MixerAudio.h"
+#include "media/SoundLibraries.h"
 
 namespace qm {
 
@@ -46,20 +45,23 @@ int collectSamples(short* wav, int count, espeak_EVENT*) {
   return 0;  // go on
 }
 
-// The sample rate, or 0 when espeak-ng cannot start (no voice data).
+// The sample rate, or 0 when espeak-ng cannot start (not installed, no voice data).
 int initEspeak() {
   static int rate = [] {
-    espeak_ng_InitializePath(nullptr);
+    const SpeechLibrary* const speech = Speech();
+    if (!speech) return 0;
+    speech->espeak_ng_InitializePath(nullptr);
     espeak_ng_ERROR_CONTEXT context = nullptr;
-    if (espeak_ng_Initialize(&context) != ENS_OK) {
-      espeak_ng_ClearErrorContext(&context);
+    if (speech->espeak_ng_Initialize(&context) != ENS_OK) {
+      speech->espeak_ng_ClearErrorContext(&context);
       std::fprintf(stderr, "speech: espeak-ng cannot start; texts are not spoken\n");
       return 0;
     }
-    if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) return 0;
-    espeak_SetSynthCallback(collectSamples);
-    espeak_ng_SetVoiceByName("en");
-    return espeak_ng_GetSampleRate();
+    if (speech->espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK)
+      return 0;
+    speech->espeak_SetSynthCallback(collectSamples);
+    speech->espeak_ng_SetVoiceByName("en");
+    return speech->espeak_ng_GetSampleRate();
   }();
   return rate;
 }
@@ -69,13 +71,14 @@ std::unique_ptr<MixerSound> synthesize(const std::string& text, const std::atomi
   std::lock_guard lock(espeakMutex());
   const int rate = initEspeak();
   if (rate <= 0 || text.empty()) return nullptr;
+  const SpeechLibrary* const speech = Speech();
   SynthJob job;
   job.abort = &abort;
   job.maxSamples = size_t(rate) * kMaxSpeechSeconds;
   synthJob = &job;
-  espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                       nullptr, nullptr);
-  espeak_ng_Synchronize();
+  speech->espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                               nullptr, nullptr);
+  speech->espeak_ng_Synchronize();
   synthJob = nullptr;
   if (abort.load()) return nullptr;
   return MixerSound::FromSamples(job.samples.data(), job.samples.size(), rate);

@@ -109,11 +109,16 @@ public:
   }
 
 private:
+  // The compare stays in line at every read; the message is built out of line, only on failure
+  // (a large game makes millions of reads).
   void need(size_t n) const {
-    if (n > size_ - pos_)
-      throw OutOfBoundsException("reading " + std::to_string(n) + " bytes past the end of the data"
-                                 " (offset " + std::to_string(pos_) + " of " +
-                                 std::to_string(size_) + ")");
+    if (n > size_ - pos_) [[unlikely]]
+      pastTheEnd(n);
+  }
+  [[noreturn, gnu::noinline, gnu::cold]] void pastTheEnd(size_t n) const {
+    throw OutOfBoundsException("reading " + std::to_string(n) + " bytes past the end of the data"
+                               " (offset " + std::to_string(pos_) + " of " +
+                               std::to_string(size_) + ")");
   }
 
   const uint8_t* p_;

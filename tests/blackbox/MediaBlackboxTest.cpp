@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include "authoring/CompanionFiles.h"
 #include "authoring/GameWriter.h"
 #include "script/CommandTable.h"
 #include "script/FunctionTable.h"
@@ -27,6 +28,19 @@ std::vector<std::string> mediaLines(const std::vector<QJsonObject>& events) {
       out.push_back(("movie " + e["op"].toString() + " " + e["file"].toString()).toStdString());
   }
   return out;
+}
+
+// Runs the game to its end with one environment variable set for the player.
+PlayerRun runToEndWith(const char* variable, const QByteArray& value, const QString& gameDir,
+                       const QByteArray& replay) {
+  const QByteArray previous = qgetenv(variable);
+  qputenv(variable, value);
+  PlayerRun r = runToEnd(gameDir, replay);
+  if (previous.isNull())
+    qunsetenv(variable);
+  else
+    qputenv(variable, previous);
+  return r;
 }
 
 TEST(MediaBlackbox, SoundsPlayLoopWaitAndStopSpeechIsLoggedAndTheMovieShows) {
@@ -142,19 +156,43 @@ TEST(MediaBlackbox, AnUnusableDriverInTheEnvironmentStillPlaysSounds) {
   w.writeTo(dir.path());
 
   const QString snap = dir.filePath("snap.json");
-  const QByteArray previous = qgetenv("SDL_AUDIODRIVER");
-  qputenv("SDL_AUDIODRIVER", "nosuchdriver");
-  const PlayerRun r = runToEnd(dir.path(), "settle\nsnapshot " + snap.toUtf8() + "\n");
-  if (previous.isNull())
-    qunsetenv("SDL_AUDIODRIVER");
-  else
-    qputenv("SDL_AUDIODRIVER", previous);
+  const PlayerRun r = runToEndWith("SDL_AUDIODRIVER", "nosuchdriver", dir.path(),
+                                   "settle\nsnapshot " + snap.toUtf8() + "\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(eventsOf(r.events, "dialog").empty());
   QFile f(snap);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QJsonArray numbers = QJsonDocument::fromJson(f.readAll()).object()["numbers"].toArray();
   EXPECT_EQ(numbers.at(int(w.numVarIndex("playing"))).toDouble(), 1);
+}
+
+// The sound libraries are opened on first use: where they cannot be loaded (empty files stand
+// in for them, first on the library path) the player still starts and runs the game, and a
+// sound is one that cannot be opened.
+TEST(MediaBlackbox, WithoutTheSoundLibrariesAGameStillRuns) {
+  QTemporaryDir dir, libraries;
+  for (const char* name : {"libSDL2_mixer-2.0.so.0", "libsndfile.so.1", "libespeak-ng.so.1"})
+    writeFile(libraries.filePath(name), "");
+  GameWriter w;
+  w.addWav("hum.wav", 300);
+  w.addSound("Hum", "hum.wav");
+  Card& card = w.addCard();
+  card.CompiledScripts[CardOpen] = w.script([&](Script& s) {
+    s.cmd(Cmd::Speak, {w.text("Hi")});
+    s.cmd(Cmd::PlaySoundCmd, {w.text("Hum")});
+  });
+  w.writeTo(dir.path());
+
+  const PlayerRun r =
+      runToEndWith("LD_LIBRARY_PATH", libraries.path().toUtf8() + ":" + qgetenv("LD_LIBRARY_PATH"),
+                   dir.path(), "settle\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(mediaLines(r.events), (std::vector<std::string>{"speak Hi", "sound play Hum"}));
+  const auto dialogs = eventsOf(r.events, "dialog");
+  ASSERT_GE(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]["kind"], "fatal");
+  EXPECT_EQ(dialogs[0]["message"], "QMSound.Prepare");
+  EXPECT_EQ(dialogs[0]["explanation"], "Can't open the sound file for \"Hum\".");
 }
 
 // Without a backend for Qt Multimedia (QT_MEDIA_BACKEND names none that exists) a game still
@@ -171,13 +209,7 @@ TEST(MediaBlackbox, WithoutAMediaBackendAMovieIsOneThatCannotPlay) {
   });
   w.writeTo(dir.path());
 
-  const QByteArray previous = qgetenv("QT_MEDIA_BACKEND");
-  qputenv("QT_MEDIA_BACKEND", "none");
-  const PlayerRun r = runToEnd(dir.path(), "settle\n");
-  if (previous.isNull())
-    qunsetenv("QT_MEDIA_BACKEND");
-  else
-    qputenv("QT_MEDIA_BACKEND", previous);
+  const PlayerRun r = runToEndWith("QT_MEDIA_BACKEND", "none", dir.path(), "settle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> expected = {"movie open clip.avi"};
   EXPECT_EQ(mediaLines(r.events), expected);

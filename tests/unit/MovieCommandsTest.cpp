@@ -247,15 +247,29 @@ TEST_F(MovieCommands, LoadPlayStopLoopAndUnload) {
                                               "movie loop clip.avi", "movie unload clip.avi"}));
 }
 
-TEST_F(MovieCommands, AFileThatIsNoMovieLeavesNoMovie) {
-  run(kMovieOpen, {std::string("notes.mov"), 0.0, 0.0, 1.0});
-  EXPECT_FALSE(movie->HasMovie());
-  run(kMoviePlay, {});
-  EXPECT_EQ(context.reports, std::vector<std::string>{"Uninitialized movie."});
-  // A real movie loads after a failed one.
-  context.reports.clear();
-  run(kMovieOpen, {std::string("clip.avi"), 0.0, 0.0, 1.0});
-  EXPECT_TRUE(movie->HasMovie());
+// Any movie without the movie module (Qt Multimedia lives in a module of its own, looked for
+// again where the next player looks), and a file that is no movie: no movie, and a real movie
+// loads afterwards.
+TEST_F(MovieCommands, AMovieThatCannotPlayLeavesNoMovie) {
+  struct Case {
+    const char* file;
+    QString moduleFolder;
+  };
+  for (const Case& c :
+       {Case{"clip.avi", elsewhere.path()}, Case{"notes.mov", QM_BINARY_DIR "/bin"}}) {
+    SCOPED_TRACE(c.file);
+    movie->ClearMovie();
+    MoviePlayer::SetModuleFolder(c.moduleFolder);
+    run(kMovieOpen, {std::string(c.file), 0.0, 0.0, 1.0});
+    MoviePlayer::SetModuleFolder(QM_BINARY_DIR "/bin");
+    EXPECT_FALSE(movie->HasMovie());
+    context.reports.clear();
+    run(kMoviePlay, {});
+    EXPECT_EQ(context.reports, std::vector<std::string>{"Uninitialized movie."});
+    context.reports.clear();
+    run(kMovieOpen, {std::string("clip.avi"), 0.0, 0.0, 1.0});
+    EXPECT_TRUE(movie->HasMovie());
+  }
 }
 
 TEST_F(MovieCommands, LoopingPlaysAgainFromTheStart) {
