@@ -73,11 +73,7 @@ double Interpreter::newMathOther(const OperandRec& op) {
       NestingGuard guard(*this);
       return numArrayElement(v, op.ptr);
     }
-    case OperandKind::NumMethodCall: {
-      NestingGuard guard(*this);
-      const List arguments = Arguments(op.ptr);
-      return RunNumber(fastRef(g_.Methods, v), arguments);
-    }
+    case OperandKind::NumMethodCall: return numMethodCall(op);
     case OperandKind::MathExpression: return mathExpression(v);
     case OperandKind::NumMethod: {
       NestingGuard guard(*this);
@@ -85,6 +81,12 @@ double Interpreter::newMathOther(const OperandRec& op) {
     }
     default: return 0;  // texts, argument lists, whole arrays: never converted
   }
+}
+
+inline double Interpreter::numMethodCall(const OperandRec& op) {
+  NestingGuard guard(*this);
+  const List arguments = Arguments(op.ptr);
+  return RunNumber(fastRef(g_.Methods, op.value), arguments);
 }
 
 namespace {
@@ -202,7 +204,10 @@ double Interpreter::mathExpressionMixed(uint32_t v, const ExpressionRec& e) {
   bool stopped = false;
   const auto value = [this, &stopped](const TermRec& t) {
     if (t.kind == TermRec::Leaf) return *t.value;
-    const double x = t.kind == TermRec::Expression ? mathExpression(t.index) : NewMath(t.index);
+    // A method call, the commonest term that calls out, skips the operand dispatch.
+    const double x = t.kind == TermRec::Expression      ? mathExpression(t.index)
+                     : t.kind == TermRec::NumMethodCall ? numMethodCall(operand(t.index))
+                                                        : NewMath(t.index);
     stopped = !Running;
     return x;
   };

@@ -110,6 +110,8 @@ void Interpreter::decodeExpressions() {
                    op.value < g_.MathExpressions.size()) {
           t.kind = TermRec::Expression;
           t.index = op.value;
+        } else if (op.kind == static_cast<uint8_t>(OperandKind::NumMethodCall)) {
+          t.kind = TermRec::NumMethodCall;
         }
       }
       terms_.push_back(t);
@@ -125,7 +127,7 @@ void Interpreter::decodeExpressions() {
     bool closed = !terms.empty();
     for (const TermRec& t : terms) {
       if (t.kind == TermRec::Leaf) continue;
-      if (t.kind == TermRec::Other || t.index >= i || !expressions_[t.index].closed) {
+      if (t.kind != TermRec::Expression || t.index >= i || !expressions_[t.index].closed) {
         closed = false;
         break;
       }

@@ -236,13 +236,14 @@ class Interpreter {
   };
   // A term of an arithmetic expression with its operand decoded. A variable or a literal is read
   // through a pointer to its slot (the variable and literal tables keep their sizes once loaded),
-  // a nested expression by its index; anything else is evaluated through NewMath.
+  // a nested expression by its index, a method call by its operand; anything else is evaluated
+  // through NewMath.
   struct ExpressionRec;
   struct TermRec {
-    enum Kind : uint8_t { Leaf, Expression, Other };
+    enum Kind : uint8_t { Leaf, Expression, NumMethodCall, Other };
     Kind kind;
     uint8_t sign;    // operator combining the running result with this term (unused for term 0)
-    uint32_t index;  // the nested expression, or the term's parameter index for Other
+    uint32_t index;  // the nested expression, else the term's parameter index
     union {
       const double* value;          // Leaf: the variable's or the literal's slot
       const ExpressionRec* nested;  // Expression inside a closed expression: its record
@@ -290,6 +291,7 @@ class Interpreter {
   void traceCommand(const std::string& location, uint16_t code);
   void reportFailure(const std::string& location, const char* kind, const char* suffix);
   double newMathOther(const OperandRec& op);
+  double numMethodCall(const OperandRec& op);
   double mathExpression(uint32_t v);
   std::string concatenation(uint32_t v);
   void appendText(std::string& out, uint32_t p);
