@@ -35,11 +35,7 @@ double Interpreter::newMathOther(const OperandRec& op) {
       NestingGuard guard(*this);
       return numArrayElement(v, op.ptr);
     }
-    case OperandKind::NumMethodCall: {
-      NestingGuard guard(*this);
-      const List arguments = Arguments(op.ptr);
-      return RunNumber(fastRef(g_.Methods, v), arguments);
-    }
+    case OperandKind::NumMethodCall: return numMethodCall(op);
     case OperandKind::MathExpression: return mathExpression(v);
     case OperandKind::NumMethod: {
       NestingGuard guard(*this);
@@ -47,6 +43,12 @@ double Interpreter::newMathOther(const OperandRec& op) {
     }
     default: return 0;  // texts, argument lists, whole arrays: never converted
   }
+}
+
+inline double Interpreter::numMethodCall(const OperandRec& op) {
+  NestingGuard guard(*this);
+  const List arguments = Arguments(op.ptr);
+  return RunNumber(fastRef(g_.Methods, op.value), arguments);
 }
 
 namespace {
@@ -86,9 +88,35 @@ struct Interpreter::LeafForms {
     for (const TermRec& x : t.subspan(1)) r = applyOperator(x.sign, r, *x.value);
     return r;
   }
+  // Closed expressions: a term is a leaf or a nested closed expression, read through its form.
+  template <bool Nested>
+  static double term(const TermRec& t) {
+    if constexpr (Nested)
+      return t.nested->closed(t.nested->terms);
+    else
+      return *t.value;
+  }
+  static double anyTerm(const TermRec& t) {
+    return t.kind == TermRec::Leaf ? term<false>(t) : term<true>(t);
+  }
+  template <bool N0, bool N1, uint8_t A>
+  static double closedTwo(std::span<const TermRec> t) {
+    const double r = term<N0>(t[0]);
+    return apply<A>(r, term<N1>(t[1]));
+  }
+  static double closedAny(std::span<const TermRec> t) {
+    double r = anyTerm(t[0]);
+    for (const TermRec& x : t.subspan(1)) r = applyOperator(x.sign, r, anyTerm(x));
+    return r;
+  }
   template <std::size_t... I>
   static constexpr std::array<LeafForm, sizeof...(I)> twos(std::index_sequence<I...>) {
     return {&two<I>...};
+  }
+  // Indexed by (first nested, second nested, operator).
+  template <std::size_t... I>
+  static constexpr std::array<LeafForm, sizeof...(I)> closedTwos(std::index_sequence<I...>) {
+    return {&closedTwo<(I / kOperators / 2) != 0, (I / kOperators % 2) != 0, I % kOperators>...};
   }
   template <std::size_t... I>
   static constexpr std::array<LeafForm, sizeof...(I)> threes(std::index_sequence<I...>) {
@@ -111,6 +139,16 @@ Interpreter::LeafForm Interpreter::leafForm(std::span<const TermRec> terms) {
   return &LeafForms::any;
 }
 
+Interpreter::LeafForm Interpreter::closedForm(std::span<const TermRec> terms) {
+  static constexpr auto kTwo =
+      LeafForms::closedTwos(std::make_index_sequence<4 * kOperators>());
+  if (LeafForm leaves = leafForm(terms)) return leaves;
+  const auto nested = [&](std::size_t k) { return terms[k].kind == TermRec::Expression ? 1 : 0; };
+  if (terms.size() == 2 && terms[1].sign < kOperators)
+    return kTwo[(nested(0) * 2 + nested(1)) * kOperators + terms[1].sign];
+  return &LeafForms::closedAny;
+}
+
 // Terms that may call out: a method, a function or a failure may stop the game, and the
 // expression then gives 0 at once.
 double Interpreter::mathExpressionMixed(uint32_t v, const ExpressionRec& e) {
@@ -119,7 +157,7 @@ double Interpreter::mathExpressionMixed(uint32_t v, const ExpressionRec& e) {
     // already stopped gives 0.
     if (depth_ + e.levels > kMaxNesting) [[unlikely]]
       NestingGuard::overflow();
-    const double r = closedValue(e);
+    const double r = e.closed(e.terms);
     return Running ? r : 0;
   }
   NestingGuard guard(*this);
@@ -128,7 +166,10 @@ double Interpreter::mathExpressionMixed(uint32_t v, const ExpressionRec& e) {
   bool stopped = false;
   const auto value = [this, &stopped](const TermRec& t) {
     if (t.kind == TermRec::Leaf) return *t.value;
-    const double x = t.kind == TermRec::Expression ? mathExpression(t.index) : NewMath(t.index);
+    // A method call, the commonest term that calls out, skips the operand dispatch.
+    const double x = t.kind == TermRec::Expression      ? mathExpression(t.index)
+                     : t.kind == TermRec::NumMethodCall ? numMethodCall(operand(t.index))
+                                                        : NewMath(t.index);
     stopped = !Running;
     return x;
   };
@@ -139,16 +180,6 @@ double Interpreter::mathExpressionMixed(uint32_t v, const ExpressionRec& e) {
     if (stopped) return 0;
     r = applyOperator(t.sign, r, x);
   }
-  return r;
-}
-
-double Interpreter::closedValue(const ExpressionRec& e) const {
-  if (e.leaves) return e.leaves(e.terms);
-  const auto value = [this](const TermRec& t) {
-    return t.kind == TermRec::Leaf ? *t.value : closedValue(expressions_[t.index]);
-  };
-  double r = value(e.terms[0]);
-  for (const TermRec& t : e.terms.subspan(1)) r = applyOperator(t.sign, r, value(t));
   return r;
 }
 

@@ -110,6 +110,8 @@ void Interpreter::decodeExpressions() {
                    op.value < g_.MathExpressions.size()) {
           t.kind = TermRec::Expression;
           t.index = op.value;
+        } else if (op.kind == static_cast<uint8_t>(OperandKind::NumMethodCall)) {
+          t.kind = TermRec::NumMethodCall;
         }
       }
       terms_.push_back(t);
@@ -119,17 +121,23 @@ void Interpreter::decodeExpressions() {
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : terms_.size();
     const std::span<const TermRec> terms(terms_.data() + starts[i], end - starts[i]);
-    ExpressionRec e{terms, leafForm(terms), false, 0};
+    ExpressionRec e{terms, leafForm(terms), nullptr, 0};
     // Closed by its terms; a nested expression counts only when decoded before it (the compiler
     // writes nested expressions first), which also keeps out records that nest themselves.
-    e.closed = !terms.empty();
+    bool closed = !terms.empty();
     for (const TermRec& t : terms) {
       if (t.kind == TermRec::Leaf) continue;
-      if (t.kind == TermRec::Other || t.index >= i || !expressions_[t.index].closed) {
-        e.closed = false;
+      if (t.kind != TermRec::Expression || t.index >= i || !expressions_[t.index].closed) {
+        closed = false;
         break;
       }
       e.levels = std::max(e.levels, expressions_[t.index].levels + 1);
+    }
+    if (closed) {
+      // Reserved whole, so the nested records stay where they are.
+      for (std::size_t k = starts[i]; k < end; ++k)
+        if (terms_[k].kind == TermRec::Expression) terms_[k].nested = &expressions_[terms_[k].index];
+      e.closed = closedForm(terms);
     }
     expressions_.push_back(e);
   }

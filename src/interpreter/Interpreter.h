@@ -236,13 +236,18 @@ class Interpreter {
   };
   // A term of an arithmetic expression with its operand decoded. A variable or a literal is read
   // through a pointer to its slot (the variable and literal tables keep their sizes once loaded),
-  // a nested expression by its index; anything else is evaluated through NewMath.
+  // a nested expression by its index, a method call by its operand; anything else is evaluated
+  // through NewMath.
+  struct ExpressionRec;
   struct TermRec {
-    enum Kind : uint8_t { Leaf, Expression, Other };
+    enum Kind : uint8_t { Leaf, Expression, NumMethodCall, Other };
     Kind kind;
     uint8_t sign;    // operator combining the running result with this term (unused for term 0)
-    uint32_t index;  // the nested expression, or the term's parameter index for Other
-    const double* value;  // Leaf: the variable's or the literal's slot
+    uint32_t index;  // the nested expression, else the term's parameter index
+    union {
+      const double* value;          // Leaf: the variable's or the literal's slot
+      const ExpressionRec* nested;  // Expression inside a closed expression: its record
+    };
   };
   // Expressions of variables and literals only cannot call out, so they need neither a nesting
   // level nor a Running test; the commonest shapes (one, two or three terms) have fixed forms.
@@ -251,19 +256,21 @@ class Interpreter {
     std::span<const TermRec> terms;  // empty: a malformed record, evaluated as stored
     LeafForm leaves;                 // variables and literals only: their evaluation, else null
     // Closed: variables, literals and closed expressions only, so nothing in it can call out,
-    // fail or stop the game; levels is the nesting its evaluation counts (0 for the leaf
+    // fail or stop the game. Its evaluation (the leaf form for leaves only, a fixed form for
+    // two terms), else null; levels is the nesting its evaluation counts (0 for the leaf
     // forms, which count none).
-    bool closed;
+    LeafForm closed;
     int levels;
   };
   void decodeTables();
   void decodeExpressions();
   double mathExpressionRecord(const QMMathExpression& e);
   double mathExpressionMixed(uint32_t v, const ExpressionRec& e);
-  double closedValue(const ExpressionRec& e) const;
   struct LeafForms;
   // The evaluation of terms made of variables and literals only; null for any other term.
   static LeafForm leafForm(std::span<const TermRec> terms);
+  // The evaluation of a closed expression's terms, its nested records already linked.
+  static LeafForm closedForm(std::span<const TermRec> terms);
   const OperandRec& operand(uint32_t p) const { return fastAt(operands_, p); }
   // Runs the commands and says how the run ended; a value to pass up is left in result.
   Completion runCommands(std::span<const CommandRec> commands, const std::string& location,
@@ -284,6 +291,7 @@ class Interpreter {
   void traceCommand(const std::string& location, uint16_t code);
   void reportFailure(const std::string& location, const char* kind, const char* suffix);
   double newMathOther(const OperandRec& op);
+  double numMethodCall(const OperandRec& op);
   double mathExpression(uint32_t v);
   std::string concatenation(uint32_t v);
   void appendText(std::string& out, uint32_t p);

@@ -27,6 +27,25 @@ TEST_F(InterpreterTest, NumericExpressionsEvaluateLeftToRight) {
        3},
       {"grouping by a nested term",
        [](GameWriter& w) { return w.expr(w.num(2), '*', w.expr(w.num(3), '+', w.num(4))); }, 14},
+      // Nested terms on either side, or both, keep the left operand on the left.
+      {"(10 - 3) - 2",
+       [](GameWriter& w) { return w.expr(w.expr(w.num(10), '-', w.num(3)), '-', w.num(2)); }, 5},
+      {"20 - (9 - 4)",
+       [](GameWriter& w) { return w.expr(w.num(20), '-', w.expr(w.num(9), '-', w.num(4))); }, 15},
+      {"(9 \\ 2) \\ (5 - 3)",
+       [](GameWriter& w) {
+         return w.expr(w.expr(w.num(9), '\\', w.num(2)), '\\', w.expr(w.num(5), '-', w.num(3)));
+       },
+       2},
+      {"(8 / 2) - 1 \\ (3 - 1)",
+       [](GameWriter& w) {
+         return w.expr(w.expr(w.num(8), '/', w.num(2)), '-', w.num(1), '\\',
+                       w.expr(w.num(3), '-', w.num(1)));
+       },
+       1},
+      {"unknown operator after a nested term",
+       [](GameWriter& w) { return w.exprCodes({w.expr(w.num(2), '+', w.num(3)), w.num(4)}, {5}); },
+       5},
       {"7 \\ 2", [](GameWriter& w) { return w.expr(w.num(7), '\\', w.num(2)); }, 3},
       {"-7 \\ 2", [](GameWriter& w) { return w.expr(w.num(-7), '\\', w.num(2)); }, -3},
       {"7.9 \\ 2.9", [](GameWriter& w) { return w.expr(w.num(7.9), '\\', w.num(2.9)); }, 3},
