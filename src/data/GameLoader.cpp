@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "media/MixerAudio.h"
 #include "sprites/PictureEffects.h"
 #include "support/ByteReader.h"
 #include "support/FilePaths.h"
@@ -93,7 +92,6 @@ public:
     // 5: sound library; the files are only located here.
     {
       const unsigned n = in_.u16();
-      if (n > 0) MixerAudio::OpenEarly();
       game_->Sounds.clear();
       game_->Sounds.emplace_back();
       for (unsigned i = 1; i <= n; ++i) {

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "media/SoundLibraries.h"
@@ -283,19 +282,6 @@ bool MixerAudio::open() {
   mixer().Mix_ReserveChannels(kSpeechChannel + 1);
   open_ = true;
   return true;
-}
-
-void MixerAudio::OpenEarly() {
-  static const bool started = [] {
-    // Detached: the output and the tables are never destroyed, so the thread touches nothing
-    // that the end of the process takes away, and a process that ends first never waits for it.
-    std::thread([] {
-      instance().open();
-      Sndfile();
-    }).detach();
-    return true;
-  }();
-  (void)started;
 }
 
 std::string MixerAudio::driverName() const {

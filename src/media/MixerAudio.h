@@ -33,11 +33,6 @@ class MixerAudio {
   // Opens the output if it is not open: the default driver first, the dummy driver if that
   // fails. False only when even the dummy driver cannot open (every sound then fails to load).
   bool open();
-  // Starts opening the output (with SDL2_mixer and libsndfile) on a thread of its own, for a
-  // game that has sounds: that takes milliseconds, which then overlap the making of the window
-  // instead of delaying the first card's sound. open() waits for an opening under way. Once per
-  // process; the driver hint must be given before.
-  static void OpenEarly();
   bool isOpen() const { return open_; }
   // The driver in use ("dummy", "pulseaudio", ...), empty before open().
   std::string driverName() const;
