@@ -2,7 +2,8 @@
 #   cmake -DSOURCE_DIR=<dir holding src/> [-DWIDGETS_DIR=<Qt's QtWidgets include dir>] -P CheckLayers.cmake
 # - a file includes project headers of its own layer or the layers below it only;
 # - the subsystems include none of each other's headers (each is a library of its own);
-# - support, script, platform, sprites, net, data and the interpreter include no Qt Widgets header;
+# - support, script, platform, the subsystems, data and the interpreter include no Qt Widgets
+#   header;
 # - the interpreter draws through the draw target, so it names no QPainter.
 # Every folder of src/ must have a layer. The known exceptions below are the cuts still to be
 # made; one that no longer occurs fails the check too, so the list stays true.
@@ -23,7 +24,7 @@ set(layer_of_dialogs 6)      # the shell
 set(layer_of_window 6)
 set(layer_of_app 6)
 set(QM_SEPARATE_FOLDERS sprites media net)
-set(QM_NO_WIDGETS_FOLDERS support script platform sprites net data interpreter)
+set(QM_NO_WIDGETS_FOLDERS support script platform sprites media net data interpreter)
 
 # file>included header: upward includes not yet cut (none).
 set(QM_KNOWN_UPWARD)

@@ -13,10 +13,10 @@
 namespace qm {
 
 struct DrawCommandTarget;
+class MovieCommandTarget;
 struct SpriteCommandTarget;
 class GameNetwork;
 class GameSounds;
-class MoviePlayer;
 class SpeechQueue;
 
 // The window frame: its position (screen coordinates of the content area), title and content
@@ -185,7 +185,7 @@ class Subsystems {
   virtual DrawCommandTarget* DrawTarget() { return nullptr; }
   virtual GameSounds* SoundPlayer() { return nullptr; }
   virtual SpeechQueue* Speech() { return nullptr; }
-  virtual MoviePlayer* Movie() { return nullptr; }
+  virtual MovieCommandTarget* MovieTarget() { return nullptr; }
   virtual GameNetwork* Network() { return nullptr; }
   virtual bool SpriteExists(int64_t /*n*/) const { return false; }
   virtual int64_t SpritePosition(int64_t /*n*/, bool /*vertical*/) const { return 0; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "media/MoviePlayer.h"
 #include "script/Numbers.h"
 #include "support/FilePaths.h"
 #include "support/PlainFiles.h"
@@ -11,7 +10,7 @@ namespace qm {
 
 namespace {
 
-// Sizes beyond any screen are cut down before they reach the widget.
+// Sizes beyond any screen are cut down before they reach the player.
 constexpr int64_t kLargestSide = 32767;
 
 int toCoordinate(int64_t v) {
@@ -23,7 +22,7 @@ int toSide(int64_t v) {
 
 class Command {
  public:
-  Command(MovieCommandContext& context, MoviePlayer& movie, const MediaLogSink& log)
+  Command(MovieCommandContext& context, MovieCommandTarget& movie, const MediaLogSink& log)
       : c_(context), movie_(movie), log_(log) {}
 
   // Integer k, then whether the game still runs.
@@ -49,7 +48,7 @@ class Command {
   }
 
   // Play, stop, unload and loop act on a loaded movie only.
-  void onLoaded(std::string_view op, void (*act)(MoviePlayer&)) {
+  void onLoaded(std::string_view op, void (*act)(MovieCommandTarget&)) {
     if (!movie_.HasMovie()) return c_.Report(kMovieUninitialized);
     log(op, movie_.MovieName());
     act(movie_);
@@ -66,10 +65,10 @@ class Command {
     }
     const int64_t top = c_.integer(2);
     if (c_.stopped()) return;
-    movie_.move(movie_.x(), toCoordinate(top));
+    movie_.MoveTo(movie_.Left(), toCoordinate(top));
     const int64_t left = c_.integer(3);
     if (c_.stopped()) return;
-    movie_.move(toCoordinate(left), movie_.y());
+    movie_.MoveTo(toCoordinate(left), movie_.Top());
     int64_t controller = 0;
     if (c_.Count() == 5) {
       controller = c_.integer(4);
@@ -78,11 +77,12 @@ class Command {
       movie_.SetAutoResize(false);
       const int64_t width = c_.integer(4);
       if (c_.stopped()) return;
-      movie_.resize(toSide(width), movie_.height());
+      movie_.Resize(toSide(width), movie_.Height());
       const double height = c_.number(5);
       if (c_.stopped()) return;
       // Room for the controller bar below the picture.
-      movie_.resize(movie_.width(), toSide(truncToInt64(height + MoviePlayer::kControllerHeight)));
+      movie_.Resize(movie_.Width(),
+                    toSide(truncToInt64(height + MovieCommandTarget::kControllerHeight)));
       controller = c_.integer(6);
       if (c_.stopped()) return;
     }
@@ -98,47 +98,48 @@ class Command {
   }
 
   MovieCommandContext& c_;
-  MoviePlayer& movie_;
+  MovieCommandTarget& movie_;
   const MediaLogSink& log_;
 };
 
 }  // namespace
 
-void MovieOpen(MovieCommandContext& context, MoviePlayer& movie, const MediaLogSink& log) {
+void MovieOpen(MovieCommandContext& context, MovieCommandTarget& movie, const MediaLogSink& log) {
   Command c(context, movie, log);
   if (c.begin()) c.open();
 }
 
-void MoviePlay(MovieCommandContext& context, MoviePlayer& movie, const MediaLogSink& log) {
+void MoviePlay(MovieCommandContext& context, MovieCommandTarget& movie, const MediaLogSink& log) {
   Command c(context, movie, log);
   if (c.begin())
-    c.onLoaded("play", [](MoviePlayer& m) {
-      m.show();
+    c.onLoaded("play", [](MovieCommandTarget& m) {
+      m.Show();
       m.Play();
     });
 }
 
-void MovieStop(MovieCommandContext& context, MoviePlayer& movie, const MediaLogSink& log) {
+void MovieStop(MovieCommandContext& context, MovieCommandTarget& movie, const MediaLogSink& log) {
   Command c(context, movie, log);
   if (c.begin())
-    c.onLoaded("stop", [](MoviePlayer& m) {
+    c.onLoaded("stop", [](MovieCommandTarget& m) {
       m.Stop();
-      m.hide();
+      m.Hide();
     });
 }
 
-void MovieUnload(MovieCommandContext& context, MoviePlayer& movie, const MediaLogSink& log) {
+void MovieUnload(MovieCommandContext& context, MovieCommandTarget& movie, const MediaLogSink& log) {
   Command c(context, movie, log);
   if (c.begin())
-    c.onLoaded("unload", [](MoviePlayer& m) {
-      m.hide();
+    c.onLoaded("unload", [](MovieCommandTarget& m) {
+      m.Hide();
       m.ClearMovie();
     });
 }
 
-void MovieToggleLoop(MovieCommandContext& context, MoviePlayer& movie, const MediaLogSink& log) {
+void MovieToggleLoop(MovieCommandContext& context, MovieCommandTarget& movie,
+                     const MediaLogSink& log) {
   Command c(context, movie, log);
-  if (c.begin()) c.onLoaded("loop", [](MoviePlayer& m) { m.SetLooping(!m.Looping()); });
+  if (c.begin()) c.onLoaded("loop", [](MovieCommandTarget& m) { m.SetLooping(!m.Looping()); });
 }
 
 QString FindMovieFile(const std::string& name, const QString& resourcesFolder,

@@ -8,7 +8,7 @@
 // Running()/ClearRunning() the interpreter's Running flag, Report(message)
 // ShowError(location, 0, message), ResourcesFolder() the game's resources folder and
 // SpecialGetFolderItem(path) the path rule (empty when it gives none); then
-// ExecuteMovieCommand(code, context, window's TheMovie, log sink).
+// ExecuteMovieCommand(code, context, the host's movie target, log sink).
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,44 @@
 
 namespace qm {
 
-class MoviePlayer;
+// The movie player as the movie commands see it: one movie at a time, in an area of the game
+// window (its coordinates) with an optional controller bar below the picture. The player itself
+// is a widget of the shell; this keeps Qt Widgets out of the commands and the interpreter.
+class MovieCommandTarget {
+ public:
+  // Height of the controller bar below the picture.
+  static constexpr int kControllerHeight = 16;
+
+  virtual ~MovieCommandTarget() = default;
+
+  // Opens the file as the movie, replacing the one held; false, and no movie, when it cannot
+  // play. name is the movie's name as the script gave it (for the log).
+  virtual bool OpenMovie(const QString& path, const std::string& name) = 0;
+  virtual bool HasMovie() const = 0;
+  // The name of the movie held; empty without one.
+  virtual std::string MovieName() const = 0;
+  virtual void Play() = 0;
+  // Pauses where it is.
+  virtual void Stop() = 0;
+  // Stops and removes the movie.
+  virtual void ClearMovie() = 0;
+  virtual bool Looping() const = 0;
+  virtual void SetLooping(bool on) = 0;
+  // Whether the area follows the movie's picture size.
+  virtual void SetAutoResize(bool on) = 0;
+  // 0 hides the controller bar, any other value shows it.
+  virtual void SetController(int64_t setting) = 0;
+
+  // The area: its place, its size (controller bar included), shown or hidden.
+  virtual int Left() const = 0;
+  virtual int Top() const = 0;
+  virtual void MoveTo(int left, int top) = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual void Resize(int width, int height) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+};
 
 // The command's parameters and error report, plus what only the movie commands need.
 class MovieCommandContext : public CommandParams {
@@ -32,7 +69,7 @@ class MovieCommandContext : public CommandParams {
 };
 
 // One function per movie command, named as the command.
-using MovieCommandFunction = void(MovieCommandContext& context, MoviePlayer& movie,
+using MovieCommandFunction = void(MovieCommandContext& context, MovieCommandTarget& movie,
                                   const MediaLogSink& log);
 MovieCommandFunction MovieOpen, MoviePlay, MovieStop, MovieUnload, MovieToggleLoop;
 

@@ -8,7 +8,6 @@
 
 #include "interpreter/Interpreter.h"
 #include "media/GameSounds.h"
-#include "media/MoviePlayer.h"
 #include "media/SpeechQueue.h"
 #include "net/GameNetwork.h"
 #include "platform/AutomationLog.h"
@@ -16,6 +15,7 @@
 #include "dialogs/GameAbout.h"
 #include "window/GameButton.h"
 #include "window/GameCanvas.h"
+#include "window/MoviePlayer.h"
 #include "window/RuntimeMenu.h"
 #include "window/SelectAllArea.h"
 #include "window/WindowSizes.h"

@@ -259,7 +259,7 @@ class GameWindow : public QMainWindow,
   DrawCommandTarget* DrawTarget() override { return &drawTarget_; }
   GameSounds* SoundPlayer() override { return sounds_.get(); }
   qm::SpeechQueue* Speech() override { return speech_.get(); }
-  MoviePlayer* Movie() override { return movie_; }
+  MovieCommandTarget* MovieTarget() override;
   GameNetwork* Network() override { return network_.get(); }
 
   // ---- SocketListener ----

@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include "interpreter/Interpreter.h"
-#include "media/MoviePlayer.h"
 #include "platform/DialogTools.h"
 #include "platform/EventEdge.h"
 #include "platform/QuitRequest.h"
@@ -14,6 +13,7 @@
 #include "window/GameButton.h"
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
+#include "window/MoviePlayer.h"
 #include "window/RuntimeMenu.h"
 #include "window/SelectAllArea.h"
 #include "window/WindowSizes.h"

@@ -5,7 +5,6 @@
 #include "interpreter/Interpreter.h"
 #include "media/GameSounds.h"
 #include "media/MediaLog.h"
-#include "media/MoviePlayer.h"
 #include "media/SpeechQueue.h"
 #include "net/GameNetwork.h"
 #include "platform/AutomationLog.h"
@@ -14,6 +13,7 @@
 #include "sprites/SpriteRendering.h"
 #include "window/GameCanvas.h"
 #include "window/GameWindow.h"
+#include "window/MoviePlayer.h"
 
 namespace qm {
 
@@ -91,6 +91,10 @@ void GameWindow::SocketMessageBox(const std::string& message, bool beep) {
   // The system beep, then a plain message box (not an alert).
   if (beep) Beep();
   DialogTools::MessageBox(message);
+}
+
+MovieCommandTarget* GameWindow::MovieTarget() {
+  return movie_;
 }
 
 void GameWindow::StopMovie() {

@@ -12,13 +12,13 @@
 #include "interpreter/Interpreter.h"
 #include "media/GameSounds.h"
 #include "media/MixerAudio.h"
-#include "media/MoviePlayer.h"
 #include "media/QMSound.h"
 #include "script/CommandTable.h"
 #include "script/FunctionTable.h"
 #include "tests/unit/MovieFile.h"
 #include "tests/unit/NetTestPeer.h"
 #include "tests/unit/ShellTestSupport.h"
+#include "window/MoviePlayer.h"
 #include "window/RuntimeMenu.h"
 
 namespace qm::test {

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "media/MovieCommands.h"
-#include "media/MoviePlayer.h"
 #include "support/Errors.h"
 #include "authoring/CompanionFiles.h"
 #include "tests/unit/MovieFile.h"
+#include "window/MoviePlayer.h"
 
 namespace qm {
 namespace {

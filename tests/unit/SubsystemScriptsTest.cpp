@@ -10,13 +10,13 @@
 #include <functional>
 
 #include "interpreter/Interpreter.h"
-#include "media/MoviePlayer.h"
 #include "script/CommandTable.h"
 #include "script/FunctionTable.h"
 #include "sprites/QMSprite.h"
 #include "tests/unit/NetTestPeer.h"
 #include "tests/unit/ShellTestSupport.h"
 #include "window/GameCanvas.h"
+#include "window/MoviePlayer.h"
 
 namespace qm::test {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "dialogs/Prompter.h"
 #include "interpreter/Interpreter.h"
-#include "media/MoviePlayer.h"
 #include "tests/unit/ShellTestSupport.h"
 #include "window/GameButton.h"
 #include "window/GameCanvas.h"
+#include "window/MoviePlayer.h"
 #include "window/RuntimeMenu.h"
 #include "window/SelectAllArea.h"
 #include "window/WindowSizes.h"

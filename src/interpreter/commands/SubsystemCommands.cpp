@@ -67,7 +67,7 @@ void onDrawing(CommandArgs& a, DrawCommandFunction& command) {
 }
 
 void onMovie(CommandArgs& a, MovieCommandFunction& command) {
-  if (MoviePlayer* movie = a.in.host().subsystems().Movie()) {
+  if (MovieCommandTarget* movie = a.in.host().subsystems().MovieTarget()) {
     MovieArgs params(a);
     command(params, *movie, AutomationLogSink());
   }

@@ -1,5 +1,5 @@
 // The movie backend on Qt Multimedia (GStreamer), built as the module quillmark-movie that
-// MoviePlayer opens on the first movie (media/MovieBackend.h). Nothing of the player is linked
+// MoviePlayer opens on the first movie (window/MovieBackend.h). Nothing of the player is linked
 // here: only Qt.
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -9,7 +9,7 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 
-#include "media/MovieBackend.h"
+#include "window/MovieBackend.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "media/MoviePlayer.h"
+#include "window/MoviePlayer.h"
 
 #include <QCoreApplication>
 #include <QDir>
