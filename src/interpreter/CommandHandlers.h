@@ -11,36 +11,45 @@
 
 namespace qm {
 
-// One command being run: its parameter list read through CommandParams (on demand, latching
-// "stopped"), the interpreter, the running script's location and drawing context, and the
-// completion the handler chooses. Made on the stack for every command: it holds references
-// only, so the hot path allocates nothing.
-class CommandArgs final : public CommandParams {
+// A parameter list of the running script read through CommandParams: on demand, in order,
+// latching "stopped". Commands and functions read their arguments through it alike. The
+// readers are bound to this class and its operations are final, so reading an argument makes
+// no virtual call.
+class ScriptArgs : public CommandParams {
  public:
   using List = Interpreter::List;
-  CommandArgs(Interpreter& in, List list, const std::string& location, PaintSurface* graphics,
-              ScriptResult& result)
-      : in(in), list(list), location(location), graphics(graphics), result_(result) {}
+  ScriptArgs(Interpreter& in, List list) : in(in), list(list) {}
 
   Interpreter& in;
   const List list;
-  const std::string& location;
-  PaintSurface* const graphics;
 
-  size_t Count() const override { return list.size(); }
-  double Number(size_t k) override { return in.NewMath(Interpreter::At(list, k)); }
-  std::string Text(size_t k) override { return in.NewProcessString(Interpreter::At(list, k)); }
-  bool Running() const override { return in.Running; }
-  void ReportError(const std::string& message, bool markExit) override {
-    if (markExit) in.DeathLoc.set(location);
-    in.ShowError(location, 0, message);
-  }
-  // The latching readers, bound to this class (no virtual call).
+  size_t Count() const final { return list.size(); }
+  double Number(size_t k) final { return in.NewMath(Interpreter::At(list, k)); }
+  std::string Text(size_t k) final { return in.NewProcessString(Interpreter::At(list, k)); }
+  bool Running() const final { return in.Running; }
   double number(size_t k) { return latchedNumber(*this, k); }
   int64_t integer(size_t k) { return truncToInt64(number(k)); }
   std::string text(size_t k) { return latchedText(*this, k); }
   // Entry k itself (a raw index, operator or kind code).
   uint32_t raw(size_t k) const { return Interpreter::At(list, k); }
+};
+
+// One command being run: its parameter list, the running script's location and drawing
+// context, and the completion the handler chooses. Made on the stack for every command: it
+// holds references only, so the hot path allocates nothing.
+class CommandArgs final : public ScriptArgs {
+ public:
+  CommandArgs(Interpreter& in, List list, const std::string& location, PaintSurface* graphics,
+              ScriptResult& result)
+      : ScriptArgs(in, list), location(location), graphics(graphics), result_(result) {}
+
+  const std::string& location;
+  PaintSurface* const graphics;
+
+  void ReportError(const std::string& message, bool markExit) override {
+    if (markExit) in.DeathLoc.set(location);
+    in.ShowError(location, 0, message);
+  }
 
   // Where a value the run returns goes.
   ScriptResult& result() { return result_; }

@@ -4,44 +4,26 @@
 #include <cstdint>
 #include <string>
 
+#include "interpreter/CommandHandlers.h"
 #include "interpreter/Interpreter.h"
 #include "script/Numbers.h"
 
 namespace qm::functions {
 
-// A call's arguments, evaluated in order, each once, when the function asks for it. After an
-// evaluation that leaves the game stopped nothing further is evaluated (stopped() is then true
-// and the function yields 0 or the empty text).
-class Args {
- public:
-  Args(Interpreter& in, Interpreter::List list) : in_(in), list_(list) {}
-  std::size_t count() const { return list_.size(); }
-  double num(std::size_t k) {
-    if (stopped_) return 0;
-    const double x = in_.NewMath(Interpreter::At(list_, k));
-    stopped_ = !in_.Running;
-    return x;
-  }
-  int64_t integer(std::size_t k) { return truncToInt64(num(k)); }
-  std::string text(std::size_t k) {
-    if (stopped_) return {};
-    std::string s = in_.NewProcessString(Interpreter::At(list_, k));
-    stopped_ = !in_.Running;
-    return s;
-  }
-  // The element itself (a raw index), not evaluated.
-  uint32_t raw(std::size_t k) const { return Interpreter::At(list_, k); }
-  bool stopped() const { return stopped_; }
-
- private:
-  Interpreter& in_;
-  Interpreter::List list_;
-  bool stopped_ = false;
-};
-
 // A function's own check failed: report the message under the running script's location, and
 // first set the exit marker when the function's rules say so.
 void Report(Interpreter& in, const std::string& message, bool markExit);
+
+// A call's arguments, read as commands read theirs: each evaluated in order, once, when the
+// function asks for it; after an evaluation that leaves the game stopped nothing further is
+// evaluated (stopped() is then true and the function yields 0 or the empty text).
+class Args final : public ScriptArgs {
+ public:
+  using ScriptArgs::ScriptArgs;
+  void ReportError(const std::string& message, bool markExit) override {
+    functions::Report(in, message, markExit);
+  }
+};
 
 // AskNumber and AskText: asks a[0] in the prompt with the length limit a[1] (none when missing
 // or negative) and keeps the cancel for the scripts. False when the game stopped while the

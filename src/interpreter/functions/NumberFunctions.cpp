@@ -55,7 +55,7 @@ double askChoice(Interpreter& in, Args& a) {
   if (a.stopped()) return 0;
   const std::vector<std::string>& choices = checkedAt(in.globals().StringArrays, a.raw(1)).thearray;
   int64_t defaultIndex = 0;
-  if (a.count() > 2) {
+  if (a.Count() > 2) {
     defaultIndex = a.integer(2);
     if (a.stopped()) return 0;
     if (defaultIndex < 1 || defaultIndex > int64_t(choices.size())) {
@@ -84,7 +84,7 @@ double screenDepth(Interpreter& in, Args& a) {
 }
 
 double inStr(Args& a) {
-  const bool withStart = a.count() > 2;
+  const bool withStart = a.Count() > 2;
   const int64_t start = withStart ? a.integer(0) : 1;
   const std::string source = a.text(withStart ? 1 : 0);
   const std::string find = a.text(withStart ? 2 : 1);
@@ -149,12 +149,12 @@ double NumberFunction(Interpreter& in, uint32_t id, const uint32_t& argument) {
   Args a(in, in.Arguments(argument));
   // The functions of one number: evaluated, then f applied (0 once the game has stopped).
   const auto unary = [&](double (*f)(double)) {
-    const double x = a.num(0);
+    const double x = a.number(0);
     return a.stopped() ? 0 : f(x);
   };
   const auto binary = [&](auto f) {
-    const double x = a.num(0);
-    const double y = a.num(1);
+    const double x = a.number(0);
+    const double y = a.number(1);
     return a.stopped() ? 0 : f(x, y);
   };
   const auto ofText = [&](auto f) {
@@ -164,7 +164,7 @@ double NumberFunction(Interpreter& in, uint32_t id, const uint32_t& argument) {
   if (const UnaryMath f = unaryMath(id)) return unary(f);
   switch (static_cast<NumFn>(id)) {
     case NumFn::Random: {
-      const double n = a.num(0);
+      const double n = a.number(0);
       return a.stopped() ? 0 : std::ceil(PlatformQueries::RandomUnit() * n);
     }
     case NumFn::ScreenDepth: return screenDepth(in, a);
@@ -185,7 +185,7 @@ double NumberFunction(Interpreter& in, uint32_t id, const uint32_t& argument) {
     case NumFn::TextWidth: {
       const std::string text = a.text(0);
       const std::string font = a.text(1);
-      const double size = a.num(2);
+      const double size = a.number(2);
       return a.stopped() ? 0 : PlatformQueries::TextWidth(text, font, size);
     }
     case NumFn::AskChoice: return askChoice(in, a);
@@ -212,7 +212,7 @@ void Report(Interpreter& in, const std::string& message, bool markExit) {
 
 bool AskPrompt(Interpreter& in, Args& a, std::string& answer) {
   const std::string question = a.text(0);
-  int64_t limit = a.count() > 1 ? a.integer(1) : 0;
+  int64_t limit = a.Count() > 1 ? a.integer(1) : 0;
   if (a.stopped()) return false;
   if (limit < 0) limit = 0;  // no limit rather than a one-character field
   const bool ok =

@@ -61,7 +61,7 @@ std::string joinArray(Interpreter& in, Args& a) {
   GameGlobals& g = in.globals();
   const bool numbers = checkedAt(g.ParamType, arrayOperand) == uint8_t(OperandKind::NumArrayRef);
   const uint32_t arrayIndex = checkedAt(g.ParamValue, arrayOperand);
-  const std::string separator = a.count() > 1 ? a.text(1) : std::string(" ");
+  const std::string separator = a.Count() > 1 ? a.text(1) : std::string(" ");
   if (a.stopped()) return {};
   return numbers ? joinNumbers(in, arrayIndex, separator) : joinTexts(in, arrayIndex, separator);
 }
@@ -101,7 +101,7 @@ std::string TextFunction(Interpreter& in, uint32_t id, const uint32_t& argument)
   };
   switch (static_cast<StrFn>(id)) {
     case StrFn::Str: {
-      const double x = a.num(0);
+      const double x = a.number(0);
       return a.stopped() ? std::string() : GameMethods::GoodStr(x);
     }
     case StrFn::Chr: {
@@ -112,7 +112,7 @@ std::string TextFunction(Interpreter& in, uint32_t id, const uint32_t& argument)
       const std::string s = a.text(0);
       const int64_t start = a.integer(1);
       std::optional<int64_t> length;
-      if (a.count() > 2) length = a.integer(2);
+      if (a.Count() > 2) length = a.integer(2);
       return a.stopped() ? std::string() : TextOps::Mid(s, start, length);
     }
     case StrFn::Lowercase:
