@@ -1,8 +1,13 @@
 #include "data/GameLoader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include "sprites/PictureEffects.h"
 #include "support/ByteReader.h"
@@ -49,6 +54,32 @@ void decodeParameters(const uint8_t* run, int vbytes, int pbytes, GameGlobals& g
   case 4: decodeParameters<4>(run, pbytes, g); break;
   default: decodeParameters<0>(run, pbytes, g); break;
   }
+}
+
+// The open plain file read to its end in one block that nothing else writes first (in huge
+// pages where large): the bytes are written once. Nothing when a read fails.
+std::optional<LargeArray<char>> readWhole(int fd) {
+  struct stat st {};
+  const size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
+  // One byte beyond the size the file gives, so that its end is seen without growing.
+  LargeArray<char> buffer(expected + 1);
+  size_t have = 0;
+  for (;;) {
+    if (have == buffer.size()) { // the file grew while it was read
+      LargeArray<char> bigger(buffer.size() * 2);
+      std::memcpy(bigger.data(), buffer.data(), have);
+      buffer = std::move(bigger);
+    }
+    const ssize_t n = ::read(fd, buffer.data() + have, buffer.size() - have);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    have += size_t(n);
+  }
+  buffer.shrink(have);
+  return buffer;
 }
 
 // The failure kind of an error nothing nearer handled, with what it was about.
@@ -274,15 +305,18 @@ std::unique_ptr<GameData> LoadGame(const QString& resourcesFolder, const LoadHoo
   const QString path = QDir(resourcesFolder).filePath(kDataFileName);
   // Anything but a plain file (a folder, a FIFO, a device) is no data file.
   if (!IsPlainFile(path)) throw FatalLoadError("Can't find quillmark.dat.", kLoadExplanation);
-  QFile file;
-  if (!OpenPlainFile(file, path, QIODevice::ReadOnly))
-    throw FatalLoadError("Can't open the game data.", kLoadExplanation);
-  // One read into memory; everything after parses from the buffer.
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw FatalLoadError("Can't open the game data.", kLoadExplanation);
-  file.close();
-  return LoadGameFromBytes(std::string_view(bytes.constData(), size_t(bytes.size())),
+  const int fd = OpenPlainDescriptor(path, false, false);
+  if (fd < 0) throw FatalLoadError("Can't open the game data.", kLoadExplanation);
+  std::optional<LargeArray<char>> bytes;
+  try {
+    bytes = readWhole(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  if (!bytes) throw FatalLoadError("Can't open the game data.", kLoadExplanation);
+  return LoadGameFromBytes(std::string_view(bytes->data(), bytes->size()),
                            QFileInfo(path).absolutePath(), hooks);
 }
 

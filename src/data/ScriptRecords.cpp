@@ -2,8 +2,6 @@
 
 #include "support/ByteReader.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 
 namespace qm {
@@ -30,14 +28,6 @@ int listIndexWidth(int64_t listUpperBound) {
   return 4;
 }
 
-
-void AdviseHugePages(const void* data, size_t bytes) {
-  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-  const uintptr_t begin = (uintptr_t(data) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (uintptr_t(data) + bytes) & ~(kHuge - 1);
-  // Only advice: where the kernel has no huge page to give, the table gets small ones.
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 // The element loops below decode from a pointer into a run whose length was checked once.
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/LargeTable.h"
+
 namespace qm {
 
 class ByteReader;
@@ -58,19 +60,6 @@ struct ScriptStore {
   std::vector<uint8_t> signs;
   std::vector<uint32_t> terms;
 };
-
-// Asks the kernel to back the whole 2 MiB pages inside [data, data + bytes) with huge pages. The
-// tables of a large game are tens of megabytes written once while it loads; faulting them in
-// 4 KiB pages took more time than reading the whole file.
-void AdviseHugePages(const void* data, size_t bytes);
-
-// Sizes a table that loading fills at once to n elements, in huge pages where it is large.
-template <class T>
-void SizeLargeTable(std::vector<T>& table, size_t n) {
-  table.reserve(n);
-  AdviseHugePages(table.data(), n * sizeof(T));
-  table.resize(n);
-}
 
 // The record readers: each reads `count` records from the stream into the store and the table.
 // elementWidth is the parameter-index width, listIndexWidth the parameter-list-index width,

@@ -476,6 +476,30 @@ TEST(GameLoader, FileLevelFatalMessages) {
   }
 }
 
+TEST(GameLoader, AFileIsReadToItsEndWhateverSizeItGives) {
+  // A kernel file gives its size as 0 and holds more: the reader must go on to its end, as it
+  // would if the file grew while it was read. The failure names the size of what was read.
+  QFile source("/proc/version");
+  if (!source.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no /proc/version";
+  const QByteArray content = source.readAll();
+  ASSERT_GT(content.size(), 2);
+  std::string expected;
+  try {
+    LoadGameFromBytes(std::string_view(content.constData(), size_t(content.size())), QString());
+  } catch (const FatalLoadError& e) {
+    expected = e.explanation();
+  }
+  ASSERT_NE(expected.find(" of " + std::to_string(content.size()) + ")"), std::string::npos);
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::link("/proc/version", dir.filePath("quillmark.dat")));
+  try {
+    LoadGame(dir.path());
+    ADD_FAILURE() << "loaded";
+  } catch (const FatalLoadError& e) {
+    EXPECT_EQ(e.explanation(), expected);
+  }
+}
+
 TEST(GameLoader, TruncatedFilesEndWithTheUnhandledErrorMessage) {
   GameWriter w;
   test::buildRichGame(w);
