@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <span>
 #include <unordered_set>
 
@@ -143,8 +144,8 @@ class Decompiler {
   const QMParameters* listAt(uint32_t i) const {
     return i < g_.ParameterLists.size() ? &g_.ParameterLists[i] : nullptr;
   }
-  const QMMathExpression* recordAt(uint32_t i) const {
-    return i < g_.MathExpressions.size() ? &g_.MathExpressions[i] : nullptr;
+  std::optional<QMMathExpression> recordAt(uint32_t i) const {
+    return i < g_.MathExpressions.size() ? std::optional(g_.MathExpressions[i]) : std::nullopt;
   }
   bool validScript(uint32_t s) const { return s >= 1 && s < g_.GameScripts.size(); }
   bool validMethod(uint32_t m) const { return m >= 1 && m < g_.Methods.size() && g_.Methods[m]; }
@@ -231,7 +232,7 @@ class Decompiler {
         if (valid(ptr)) f(ptr);
         break;
       case OperandKind::MathExpression:
-        if (const QMMathExpression* e = recordAt(valueOf(p)))
+        if (const auto e = recordAt(valueOf(p)))
           for (uint32_t t : e->vars)
             if (valid(t)) f(t);
         break;
@@ -439,7 +440,7 @@ class Decompiler {
     while (kindOf(q) == uint8_t(OperandKind::MathExpression) && formCache_[q] == kUnknownForm) {
       chain.push_back(q);
       formCache_[q] = kComputingForm;
-      const QMMathExpression* e = recordAt(valueOf(q));
+      const auto e = recordAt(valueOf(q));
       if (!e || !valid(e->vars[0]) || named_[e->vars[0]]) break;
       q = e->vars[0];
     }
@@ -475,7 +476,7 @@ class Decompiler {
       case OperandKind::StrMethod:
         return validMethod(v) && ptr == 0 ? Form::Normal : Form::Operand;
       case OperandKind::MathExpression: {
-        const QMMathExpression* e = recordAt(v);
+        const auto e = recordAt(v);
         if (!e || ptr != 0) return Form::Operand;
         for (uint8_t op : e->signs)
           if (op > 4) return Form::Expr;
@@ -554,7 +555,7 @@ class Decompiler {
   }
 
   std::string explicitRecord(uint32_t v) {
-    const QMMathExpression& e = *recordAt(v);
+    const QMMathExpression e = *recordAt(v);
     std::string out = "EXPR(" + operand(e.vars[0], Type::Other);
     for (size_t k = 1; k < e.vars.size(); ++k)
       out += ", " + std::to_string(e.signs[k - 1]) + ", " + operand(e.vars[k], Type::Other);
@@ -934,7 +935,8 @@ class Decompiler {
     thenBlock(x[4], indent);
     if (hasElse) {
       const uint32_t e = x[5];
-      const QMScript* inner = writtenInPlace(e) ? &g_.GameScripts[e] : nullptr;
+      const std::optional<QMScript> inner =
+          writtenInPlace(e) ? std::optional(g_.GameScripts[e]) : std::nullopt;
       const QMParameters* l =
           inner && inner->commands.size() == 1 && !inner->params.empty() ? listAt(inner->params[0]) : nullptr;
       if (l && inner->commands[0] == uint16_t(Cmd::If) && structured(inner->commands[0], *l)) {

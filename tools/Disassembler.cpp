@@ -1,6 +1,7 @@
 #include "Disassembler.h"
 
 #include <cstdio>
+#include <optional>
 #include <span>
 
 #include "script/CommandTable.h"
@@ -43,6 +44,10 @@ std::string bad(const char* what, uint64_t index) {
 template <typename T>
 const T* at(const std::vector<T>& v, uint64_t i) {
   return i < v.size() ? &v[i] : nullptr;
+}
+
+std::optional<QMMathExpression> at(const ExpressionTable& t, uint64_t i) {
+  return i < t.size() ? std::optional(t[i]) : std::nullopt;
 }
 
 const char* opSymbol(uint8_t op) {
@@ -176,7 +181,7 @@ public:
   }
 
   std::string expression(uint32_t index, int depth) const {
-    const QMMathExpression* e = at(g_.MathExpressions, index);
+    const auto e = at(g_.MathExpressions, index);
     if (!e) return bad("expression", index);
     std::string r = "(";
     for (size_t k = 0; k < e->vars.size(); ++k) {

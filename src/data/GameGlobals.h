@@ -123,15 +123,15 @@ struct GameGlobals {
   bool hidemenubar = false;
 
   GameGlobals() = default;
-  // Scripts, lists and expressions are views into `store`: copying would leave them pointing
-  // into the original.
+  // Parameter lists are views into `store`: copying would leave them pointing into the
+  // original.
   GameGlobals(const GameGlobals&) = delete;
   GameGlobals& operator=(const GameGlobals&) = delete;
 
   // Script and operand tables.
   ScriptStore store;
   std::vector<uint32_t> CompiledGlobalScripts = std::vector<uint32_t>(kGlobalSlotCount, 0);
-  std::vector<QMScript> GameScripts;
+  ScriptTable GameScripts;
   std::vector<QMParameters> ParameterLists;
   std::vector<uint8_t> ParamType;
   std::vector<uint32_t> ParamValue;
@@ -139,7 +139,7 @@ struct GameGlobals {
   std::vector<double> NumberLiterals;
   std::vector<double> NumberVariables;
   std::vector<QMNumArray> NumberArrays;
-  std::vector<QMMathExpression> MathExpressions;
+  ExpressionTable MathExpressions;
   std::vector<std::string> StringLiterals;
   std::vector<std::string> StringVariables;
   std::vector<QMStrArray> StringArrays;

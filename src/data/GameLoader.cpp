@@ -213,7 +213,7 @@ public:
     {
       const uint32_t s = in_.u32();
       const int listWidth = listIndexWidth(int64_t(g.ParameterLists.size()) - 1);
-      ImportScripts(in_, s, listWidth, g.store, g.GameScripts);
+      ImportScripts(in_, s, listWidth, g.GameScripts);
     }
 
     // 12-18: literals, variables, arrays, expressions.
@@ -225,7 +225,7 @@ public:
     }
     g.NumberVariables.assign(in_.u16(), 0.0);
     g.NumberArrays.assign(in_.u16(), QMNumArray{});
-    ImportMathExpressions(in_, in_.u32(), elementWidth, g.store, g.MathExpressions);
+    ImportMathExpressions(in_, in_.u32(), elementWidth, g.MathExpressions);
     {
       const unsigned n = in_.u16();
       in_.needRecords(n, 2);

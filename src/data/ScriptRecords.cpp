@@ -60,21 +60,22 @@ void ImportParameterLists(ByteReader& in, uint32_t count, int elementWidth, int 
   }
   in.seek(start);
 
-  auto& pool = store.listElements;
-  size_t at = pool.size();
-  SizeLargeTable(pool, at + total);
-  SizeLargeTable(lists, count);
+  store.listElements = LargeArray<uint32_t>(total);
+  uint32_t* pool = store.listElements.data();
+  // Reserved, then appended: a view is written once, not cleared first.
+  lists.clear();
+  lists.reserve(count);
+  AdviseHugePages(lists.data(), count * sizeof(QMParameters));
   for (uint32_t k = 0; k < count; ++k) {
     const uint32_t c = countWidth == 2 ? in.u16() : in.u8();
     const uint8_t* run = in.take(size_t(c) * size_t(elementWidth));
-    loadRun(run, elementWidth, pool.data() + at, c);
-    lists[k].list = std::span<const uint32_t>(pool.data() + at, c);
-    at += c;
+    loadRun(run, elementWidth, pool, c);
+    lists.push_back({{pool, c}});
+    pool += c;
   }
 }
 
-void ImportScripts(ByteReader& in, uint32_t count, int listWidth, ScriptStore& store,
-                   std::vector<QMScript>& scripts) {
+void ImportScripts(ByteReader& in, uint32_t count, int listWidth, ScriptTable& scripts) {
   in.needRecords(count, 2);
   const size_t stride = 2 + size_t(listWidth);
   const size_t start = in.position();
@@ -86,28 +87,28 @@ void ImportScripts(ByteReader& in, uint32_t count, int listWidth, ScriptStore& s
   }
   in.seek(start);
 
-  size_t at = store.codes.size();
-  SizeLargeTable(store.codes, at + total);
-  SizeLargeTable(store.listIndexes, at + total);
+  scripts.codes_ = LargeArray<uint16_t>(total);
+  scripts.lists_ = LargeArray<uint32_t>(total);
   // Element 0 is the empty script.
-  scripts.clear();
-  SizeLargeTable(scripts, size_t(count) + 1);
+  scripts.starts_ = LargeArray<size_t>(size_t(count) + 2);
+  size_t* starts = scripts.starts_.data();
+  starts[0] = starts[1] = 0;
+  size_t at = 0;
   for (uint32_t k = 0; k < count; ++k) {
     const uint16_t n = in.u16();
     const uint8_t* run = in.take(n * stride);
     // Codes and list indexes alternate in the file.
     for (size_t i = 0; i < n; ++i, run += stride) {
-      store.codes[at + i] = uint16_t(ByteReader::load(run, 2));
-      store.listIndexes[at + i] = ByteReader::load(run + 2, listWidth);
+      scripts.codes_[at + i] = uint16_t(ByteReader::load(run, 2));
+      scripts.lists_[at + i] = ByteReader::load(run + 2, listWidth);
     }
-    scripts[k + 1].commands = std::span<const uint16_t>(store.codes.data() + at, n);
-    scripts[k + 1].params = std::span<const uint32_t>(store.listIndexes.data() + at, n);
     at += n;
+    starts[k + 2] = at;
   }
 }
 
-void ImportMathExpressions(ByteReader& in, uint32_t count, int elementWidth, ScriptStore& store,
-                           std::vector<QMMathExpression>& expressions) {
+void ImportMathExpressions(ByteReader& in, uint32_t count, int elementWidth,
+                           ExpressionTable& expressions) {
   in.needRecords(count, 2 + 2 * uint64_t(elementWidth));
   // The byte is the upper bound of the signs; there is always one more term than signs.
   const size_t start = in.position();
@@ -119,19 +120,19 @@ void ImportMathExpressions(ByteReader& in, uint32_t count, int elementWidth, Scr
   }
   in.seek(start);
 
-  size_t signAt = store.signs.size(), termAt = store.terms.size();
-  SizeLargeTable(store.signs, signAt + totalSigns);
-  SizeLargeTable(store.terms, termAt + totalSigns + count);
-  SizeLargeTable(expressions, count);
+  expressions.signs_ = LargeArray<uint8_t>(totalSigns);
+  expressions.terms_ = LargeArray<uint32_t>(totalSigns + count);
+  expressions.starts_ = LargeArray<size_t>(size_t(count) + 1);
+  size_t* starts = expressions.starts_.data();
+  starts[0] = 0;
+  size_t signAt = 0;
   for (uint32_t k = 0; k < count; ++k) {
     const size_t b = in.u8();
     const uint8_t* run = in.take((b + 1) + (b + 2) * size_t(elementWidth));
-    std::memcpy(store.signs.data() + signAt, run, b + 1);
-    loadRun(run + b + 1, elementWidth, store.terms.data() + termAt, b + 2);
-    expressions[k].signs = std::span<const uint8_t>(store.signs.data() + signAt, b + 1);
-    expressions[k].vars = std::span<const uint32_t>(store.terms.data() + termAt, b + 2);
+    std::memcpy(expressions.signs_.data() + signAt, run, b + 1);
+    loadRun(run + b + 1, elementWidth, expressions.terms_.data() + signAt + k, b + 2);
     signAt += b + 1;
-    termAt += b + 2;
+    starts[k + 1] = signAt;
   }
 }
 
