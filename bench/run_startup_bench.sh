@@ -12,7 +12,9 @@
 # ends (docs/automation.md). The floor does the same work of its own: paint, save, quit, with the
 # player's screenshot as its picture. PLAYER2 (a player built before a change, copied aside) is
 # timed beside the first, in the same hyperfine run; "libraries" is the player started only to
-# print its version (its shared libraries loaded, nothing else). Needs hyperfine and GNU time.
+# print its version (its shared libraries loaded, nothing else). Besides the median and mean:
+# the fastest run (what a machine with a core to spare gives) and the processor time (user and
+# system, mean), which other programs on the machine disturb least. Needs hyperfine and GNU time.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=20
@@ -30,7 +32,7 @@ trap 'rm -rf "$work"' EXIT
 
 "$build/bench/bench_load" --write "$work/large"
 set -- sample "$build/Resources" large "$work/large"
-echo "game       program        median (ms)  mean (ms)  peak (MiB)  / floor"
+echo "game       program        median (ms)  mean (ms)  fastest (ms)  cpu (ms)  peak (MiB)  / floor"
 while [ $# -gt 0 ]; do
   name=$1 game=$2
   shift 2
@@ -50,7 +52,7 @@ while [ $# -gt 0 ]; do
   set +f
   i=0
   floor_ms=
-  tail -n +2 "$work/$name.csv" | while IFS=, read -r command mean _stddev median _rest; do
+  tail -n +2 "$work/$name.csv" | while IFS=, read -r command mean _stddev median user system fastest _rest; do
     label=floor
     [ $i -eq 1 ] && label=player
     [ $i -eq 2 ] && label=player2
@@ -60,9 +62,10 @@ while [ $# -gt 0 ]; do
     peak=$(/usr/bin/time -f %M $command 2>&1 >/dev/null | tail -n 1)
     ms=$(awk "BEGIN{printf \"%.1f\", $median * 1000}")
     [ $i -eq 0 ] && floor_ms=$ms
-    printf '%-10s %-14s %11s %10s %11s %8s\n' "$name" "$label" "$ms" \
-      "$(awk "BEGIN{printf \"%.1f\", $mean * 1000}")" "$(awk "BEGIN{printf \"%.1f\", $peak / 1024}")" \
-      "$(awk "BEGIN{printf \"%.2f\", $ms / $floor_ms}")"
+    printf '%-10s %-14s %11s %10s %13s %9s %11s %8s\n' "$name" "$label" "$ms" \
+      "$(awk "BEGIN{printf \"%.1f\", $mean * 1000}")" "$(awk "BEGIN{printf \"%.1f\", $fastest * 1000}")" \
+      "$(awk "BEGIN{printf \"%.1f\", ($user + $system) * 1000}")" \
+      "$(awk "BEGIN{printf \"%.1f\", $peak / 1024}")" "$(awk "BEGIN{printf \"%.2f\", $ms / $floor_ms}")"
     i=$((i + 1))
   done
 done
