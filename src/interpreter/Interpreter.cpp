@@ -181,6 +181,43 @@ void Interpreter::decodeTables() {
     scripts_.emplace_back(commands_.data() + next, s.commands.size());
     next += s.commands.size();
   }
+  decodeMethods();
+}
+
+void Interpreter::decodeMethods() {
+  plainMethods_.resize(g_.Methods.size());
+  for (std::size_t m = 0; m < g_.Methods.size(); ++m) {
+    const QMMethod* method = g_.Methods[m].get();
+    if (!method || method->compiledScript >= scripts_.size()) continue;
+    const std::span<const CommandRec> body = scripts_[method->compiledScript];
+    if (body.size() != 1 || body[0].step != Step::Return || body[0].list.size() != 1) continue;
+    const uint32_t p = body[0].list[0];
+    if (p >= operands_.size()) continue;
+    const OperandRec& op = operands_[p];
+    PlainMethod& plain = plainMethods_[m];
+    if (op.kind == static_cast<uint8_t>(OperandKind::NumVariable) &&
+        op.value < g_.NumberVariables.size()) {
+      plain.leaf = &g_.NumberVariables[op.value];
+    } else if (op.kind == static_cast<uint8_t>(OperandKind::NumLiteral) &&
+               op.value < g_.NumberLiterals.size()) {
+      plain.leaf = &g_.NumberLiterals[op.value];
+    } else if (op.kind == static_cast<uint8_t>(OperandKind::MathExpression) &&
+               op.value < expressions_.size() && expressions_[op.value].closed) {
+      plain.expression = &expressions_[op.value];
+      plain.levels = plain.expression->levels;
+    }
+    if (!plain.returnsAtOnce()) continue;
+    ++plain.levels;  // the method's run
+    for (const uint32_t formal : method->ParamsArr) {
+      if (formal >= operands_.size() ||
+          operands_[formal].kind != static_cast<uint8_t>(OperandKind::NumVariable) ||
+          operands_[formal].value >= g_.NumberVariables.size()) {
+        plain.numberFormals.clear();
+        break;
+      }
+      plain.numberFormals.push_back(&g_.NumberVariables[operands_[formal].value]);
+    }
+  }
 }
 
 const std::string& ExitMarker::text() const {
