@@ -182,6 +182,8 @@ void Interpreter::decodeTables() {
     next += s.commands.size();
   }
   decodeMethods();
+  operandTable_ = operands_;
+  expressionTable_ = expressions_;
 }
 
 void Interpreter::decodeMethods() {
@@ -274,7 +276,18 @@ ScriptResult Interpreter::runScript(uint32_t scriptIndex, const std::string& loc
 void Interpreter::runBlock(uint32_t scriptIndex, const std::string& location, PaintSurface* graphics,
                            ScriptResult& result) {
   NestingGuard guard(*this);
-  runCommands(fastAt(scripts_, scriptIndex), location, graphics, result);
+  const std::span<const CommandRec> block = fastAt(scripts_, scriptIndex);
+  // The commonest blocks, one assignment or one IF (an ELSE IF), run without the loop when it
+  // would run them at once: no flag up, nothing watched. How they end is the block's end.
+  if (block.size() == 1 && !anyFlagUp() && !watch_) {
+    const CommandRec& command = block[0];
+    if (command.step == Step::SetNumberVariable) return assignNumberVariable(command.list);
+    if (command.step == Step::If) {
+      RunIf(command.list, location, graphics, result);
+      return;
+    }
+  }
+  runCommands(block, location, graphics, result);
 }
 
 // The exit marker exists because a RETURN without a value has no value to travel up with: it
@@ -304,12 +317,7 @@ Completion Interpreter::runCommands(std::span<const CommandRec> commands,
     // line; their handlers do the same.
     const List list = command.list;
     switch (command.step) {
-      case Step::SetNumberVariable: {
-        const uint32_t var = At(list, 0);
-        const double x = NewMath(At(list, 1));
-        fastAt(g_.NumberVariables, var) = x;
-        continue;
-      }
+      case Step::SetNumberVariable: assignNumberVariable(list); continue;
       case Step::SetString: NewSetStringVariable(At(list, 0), At(list, 1)); continue;
       case Step::SetNumber: NewSetVariable(At(list, 0), At(list, 1)); continue;
       case Step::Return: ReturnFromScript(list, location, result); return Completion::Return;

@@ -286,10 +286,16 @@ class Interpreter {
   static LeafForm leafForm(std::span<const TermRec> terms);
   // The evaluation of a closed expression's terms, its nested records already linked.
   static LeafForm closedForm(std::span<const TermRec> terms);
-  const OperandRec& operand(uint32_t p) const { return fastAt(operands_, p); }
+  const OperandRec& operand(uint32_t p) const { return fastAt(operandTable_, p); }
   // Runs the commands and says how the run ended; a value to pass up is left in result.
   Completion runCommands(std::span<const CommandRec> commands, const std::string& location,
                          PaintSurface* graphics, ScriptResult& result);
+  // SetNumberVariable, run in line.
+  void assignNumberVariable(List list) {
+    const uint32_t var = At(list, 0);
+    const double x = NewMath(At(list, 1));
+    fastAt(g_.NumberVariables, var) = x;
+  }
   // A command of the command list run through its handler.
   Completion runHandler(const CommandRec& command, const std::string& location, PaintSurface* graphics,
                         ScriptResult& result);
@@ -329,6 +335,10 @@ class Interpreter {
   std::vector<TermRec> terms_;
   std::vector<ExpressionRec> expressions_;
   std::vector<PlainMethod> plainMethods_;  // one per method
+  // The operands and expressions as read on the hot path: a span keeps its size, where a
+  // vector's size of records of 12 or 40 bytes costs a multiply at every bounds check.
+  std::span<const OperandRec> operandTable_;
+  std::span<const ExpressionRec> expressionTable_;
   const std::string* scriptLocation_;
   int depth_ = 0;
   bool trace_ = false;
@@ -342,7 +352,7 @@ class Interpreter {
 
 // Expressions of variables and literals only are evaluated inline; the rest out of line.
 inline double Interpreter::mathExpression(uint32_t v) {
-  const ExpressionRec& e = fastAt(expressions_, v);
+  const ExpressionRec& e = fastAt(expressionTable_, v);
   if (e.leaves) [[likely]]
     return e.leaves(e.terms);
   return mathExpressionMixed(v, e);
