@@ -39,7 +39,7 @@ double Interpreter::newMathOther(const OperandRec& op) {
     case OperandKind::MathExpression: return mathExpression(v);
     case OperandKind::NumMethod: {
       NestingGuard guard(*this);
-      return RunNumber(fastRef(g_.Methods, v), {});
+      return callNumberMethod(v, {});
     }
     default: return 0;  // texts, argument lists, whole arrays: never converted
   }
@@ -48,7 +48,7 @@ double Interpreter::newMathOther(const OperandRec& op) {
 inline double Interpreter::numMethodCall(const OperandRec& op) {
   NestingGuard guard(*this);
   const List arguments = Arguments(op.ptr);
-  return RunNumber(fastRef(g_.Methods, op.value), arguments);
+  return callNumberMethod(op.value, arguments);
 }
 
 namespace {

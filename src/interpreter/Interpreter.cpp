@@ -181,6 +181,45 @@ void Interpreter::decodeTables() {
     scripts_.emplace_back(commands_.data() + next, s.commands.size());
     next += s.commands.size();
   }
+  decodeMethods();
+  operandTable_ = operands_;
+  expressionTable_ = expressions_;
+}
+
+void Interpreter::decodeMethods() {
+  plainMethods_.resize(g_.Methods.size());
+  for (std::size_t m = 0; m < g_.Methods.size(); ++m) {
+    const QMMethod* method = g_.Methods[m].get();
+    if (!method || method->compiledScript >= scripts_.size()) continue;
+    const std::span<const CommandRec> body = scripts_[method->compiledScript];
+    if (body.size() != 1 || body[0].step != Step::Return || body[0].list.size() != 1) continue;
+    const uint32_t p = body[0].list[0];
+    if (p >= operands_.size()) continue;
+    const OperandRec& op = operands_[p];
+    PlainMethod& plain = plainMethods_[m];
+    if (op.kind == static_cast<uint8_t>(OperandKind::NumVariable) &&
+        op.value < g_.NumberVariables.size()) {
+      plain.leaf = &g_.NumberVariables[op.value];
+    } else if (op.kind == static_cast<uint8_t>(OperandKind::NumLiteral) &&
+               op.value < g_.NumberLiterals.size()) {
+      plain.leaf = &g_.NumberLiterals[op.value];
+    } else if (op.kind == static_cast<uint8_t>(OperandKind::MathExpression) &&
+               op.value < expressions_.size() && expressions_[op.value].closed) {
+      plain.expression = &expressions_[op.value];
+      plain.levels = plain.expression->levels;
+    }
+    if (!plain.returnsAtOnce()) continue;
+    ++plain.levels;  // the method's run
+    for (const uint32_t formal : method->ParamsArr) {
+      if (formal >= operands_.size() ||
+          operands_[formal].kind != static_cast<uint8_t>(OperandKind::NumVariable) ||
+          operands_[formal].value >= g_.NumberVariables.size()) {
+        plain.numberFormals.clear();
+        break;
+      }
+      plain.numberFormals.push_back(&g_.NumberVariables[operands_[formal].value]);
+    }
+  }
 }
 
 const std::string& ExitMarker::text() const {
@@ -237,7 +276,18 @@ ScriptResult Interpreter::runScript(uint32_t scriptIndex, const std::string& loc
 void Interpreter::runBlock(uint32_t scriptIndex, const std::string& location, PaintSurface* graphics,
                            ScriptResult& result) {
   NestingGuard guard(*this);
-  runCommands(fastAt(scripts_, scriptIndex), location, graphics, result);
+  const std::span<const CommandRec> block = fastAt(scripts_, scriptIndex);
+  // The commonest blocks, one assignment or one IF (an ELSE IF), run without the loop when it
+  // would run them at once: no flag up, nothing watched. How they end is the block's end.
+  if (block.size() == 1 && !anyFlagUp() && !watch_) {
+    const CommandRec& command = block[0];
+    if (command.step == Step::SetNumberVariable) return assignNumberVariable(command.list);
+    if (command.step == Step::If) {
+      RunIf(command.list, location, graphics, result);
+      return;
+    }
+  }
+  runCommands(block, location, graphics, result);
 }
 
 // The exit marker exists because a RETURN without a value has no value to travel up with: it
@@ -267,12 +317,7 @@ Completion Interpreter::runCommands(std::span<const CommandRec> commands,
     // line; their handlers do the same.
     const List list = command.list;
     switch (command.step) {
-      case Step::SetNumberVariable: {
-        const uint32_t var = At(list, 0);
-        const double x = NewMath(At(list, 1));
-        fastAt(g_.NumberVariables, var) = x;
-        continue;
-      }
+      case Step::SetNumberVariable: assignNumberVariable(list); continue;
       case Step::SetString: NewSetStringVariable(At(list, 0), At(list, 1)); continue;
       case Step::SetNumber: NewSetVariable(At(list, 0), At(list, 1)); continue;
       case Step::Return: ReturnFromScript(list, location, result); return Completion::Return;

@@ -262,8 +262,23 @@ class Interpreter {
     LeafForm closed;
     int levels;
   };
+  // A method whose whole body is RETURN of a number that cannot call out, fail or allocate (a
+  // variable, a literal or a closed expression). Called from an expression with no flag up, it
+  // needs no run of its own (location, budget scope, failure boundary, statement loop): only the
+  // nesting levels that run would count, and its value.
+  struct PlainMethod {
+    const ExpressionRec* expression = nullptr;  // a closed expression, else
+    const double* leaf = nullptr;               // a variable's or a literal's slot, else neither
+    int levels = 0;                             // the levels the run counts, its own included
+    // The formal parameters' slots when all are number variables (else empty, and the binding
+    // reads them from the method).
+    std::vector<double*> numberFormals;
+    bool returnsAtOnce() const { return expression || leaf; }
+    double value() const { return expression ? expression->closed(expression->terms) : *leaf; }
+  };
   void decodeTables();
   void decodeExpressions();
+  void decodeMethods();
   double mathExpressionRecord(const QMMathExpression& e);
   double mathExpressionMixed(uint32_t v, const ExpressionRec& e);
   struct LeafForms;
@@ -271,10 +286,16 @@ class Interpreter {
   static LeafForm leafForm(std::span<const TermRec> terms);
   // The evaluation of a closed expression's terms, its nested records already linked.
   static LeafForm closedForm(std::span<const TermRec> terms);
-  const OperandRec& operand(uint32_t p) const { return fastAt(operands_, p); }
+  const OperandRec& operand(uint32_t p) const { return fastAt(operandTable_, p); }
   // Runs the commands and says how the run ended; a value to pass up is left in result.
   Completion runCommands(std::span<const CommandRec> commands, const std::string& location,
                          PaintSurface* graphics, ScriptResult& result);
+  // SetNumberVariable, run in line.
+  void assignNumberVariable(List list) {
+    const uint32_t var = At(list, 0);
+    const double x = NewMath(At(list, 1));
+    fastAt(g_.NumberVariables, var) = x;
+  }
   // A command of the command list run through its handler.
   Completion runHandler(const CommandRec& command, const std::string& location, PaintSurface* graphics,
                         ScriptResult& result);
@@ -298,7 +319,13 @@ class Interpreter {
   double numArrayElement(uint32_t v, uint32_t elementParam);
   std::string strArrayElement(uint32_t v, uint32_t elementParam);
   void bindArguments(const QMMethod& method, List arguments);
+  double runNumber(const QMMethod& method, List arguments, const PlainMethod* plain);
+  // Number method index, called from an expression.
+  double callNumberMethod(uint32_t index, List arguments);
   ScriptResult runMethodBody(const QMMethod& method, List arguments, PaintSurface* graphics);
+  // The method's run after its binding.
+  ScriptResult runMethodScript(const QMMethod& method, PaintSurface* graphics);
+  double numberOf(const ScriptResult& r) const;
 
   GameGlobals& g_;
   ScriptHost& host_;
@@ -307,6 +334,11 @@ class Interpreter {
   std::vector<std::span<const CommandRec>> scripts_;
   std::vector<TermRec> terms_;
   std::vector<ExpressionRec> expressions_;
+  std::vector<PlainMethod> plainMethods_;  // one per method
+  // The operands and expressions as read on the hot path: a span keeps its size, where a
+  // vector's size of records of 12 or 40 bytes costs a multiply at every bounds check.
+  std::span<const OperandRec> operandTable_;
+  std::span<const ExpressionRec> expressionTable_;
   const std::string* scriptLocation_;
   int depth_ = 0;
   bool trace_ = false;
@@ -320,7 +352,7 @@ class Interpreter {
 
 // Expressions of variables and literals only are evaluated inline; the rest out of line.
 inline double Interpreter::mathExpression(uint32_t v) {
-  const ExpressionRec& e = fastAt(expressions_, v);
+  const ExpressionRec& e = fastAt(expressionTable_, v);
   if (e.leaves) [[likely]]
     return e.leaves(e.terms);
   return mathExpressionMixed(v, e);

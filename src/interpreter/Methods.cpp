@@ -6,8 +6,9 @@ namespace qm {
 
 namespace {
 
+// In line in every call form, so that the body's captures stay in registers.
 template <typename Result, typename Body>
-Result guarded(Interpreter& in, const char* suffix, Body body) {
+[[gnu::always_inline]] inline Result guarded(Interpreter& in, const char* suffix, Body&& body) {
   try {
     return body();
   } catch (const QMError& e) {
@@ -35,14 +36,18 @@ inline void Interpreter::bindArguments(const QMMethod& method, List arguments) {
   }
 }
 
-inline ScriptResult Interpreter::runMethodBody(const QMMethod& method, List arguments,
-                                        PaintSurface* graphics) {
-  bindArguments(method, arguments);
+inline ScriptResult Interpreter::runMethodScript(const QMMethod& method, PaintSurface* graphics) {
   // The method's name lives as long as the game: an exit marker naming it needs no copy.
   ScriptResult r = runScript(method.compiledScript, method.NameMethod, graphics);
   // A RETURN inside the method ends only the method.
   if (Running) DeathLoc.clear();
   return r;
+}
+
+inline ScriptResult Interpreter::runMethodBody(const QMMethod& method, List arguments,
+                                               PaintSurface* graphics) {
+  bindArguments(method, arguments);
+  return runMethodScript(method, graphics);
 }
 
 void Interpreter::RunNew(const QMMethod& method, List arguments, PaintSurface* graphics) {
@@ -52,12 +57,38 @@ void Interpreter::RunNew(const QMMethod& method, List arguments, PaintSurface* g
   });
 }
 
-double Interpreter::RunNumber(const QMMethod& method, List arguments) {
+inline double Interpreter::numberOf(const ScriptResult& r) const {
+  if (!Running) return 0.0;
+  return r.kind == ScriptResult::Kind::Number ? r.number : r.toNumber();
+}
+
+inline double Interpreter::runNumber(const QMMethod& method, List arguments,
+                                     const PlainMethod* plain) {
   return guarded<double>(*this, " (QMMethod.RunNumber)", [&] {
-    const ScriptResult r = runMethodBody(method, arguments, nullptr);
-    if (!Running) return 0.0;
-    return r.kind == ScriptResult::Kind::Number ? r.number : r.toNumber();
+    if (plain && arguments.size() <= plain->numberFormals.size()) {
+      // Bound as bindArguments binds them, one at a time, to slots looked up once.
+      for (std::size_t i = 0; i < arguments.size(); ++i)
+        *plain->numberFormals[i] = NewMath(arguments[i]);
+    } else {
+      bindArguments(method, arguments);
+    }
+    // What the run would do for a plain method: its one command starts with no flag up and
+    // nothing to watch, RETURN sets the exit marker and the call clears it again. A flag the
+    // binding raised, a watch or a level past the limit take the run, which handles them.
+    if (plain && !watch_ && !anyFlagUp() && depth_ + plain->levels <= kMaxNesting) [[likely]]
+      return plain->value();
+    return numberOf(runMethodScript(method, nullptr));
   });
+}
+
+double Interpreter::RunNumber(const QMMethod& method, List arguments) {
+  return runNumber(method, arguments, nullptr);
+}
+
+double Interpreter::callNumberMethod(uint32_t index, List arguments) {
+  const QMMethod& method = fastRef(g_.Methods, index);
+  const PlainMethod& plain = plainMethods_[index];
+  return runNumber(method, arguments, plain.returnsAtOnce() ? &plain : nullptr);
 }
 
 std::string Interpreter::RunString(const QMMethod& method, List arguments) {

@@ -107,6 +107,109 @@ TEST_F(InterpreterTest, RecursionOverwritesTheGlobalParameters) {
   EXPECT_EQ(num("k"), 4);
 }
 
+// A method whose body is one RETURN of variables and literals is called without a run of its
+// own; it must still behave as if it had one. Each case runs with such a method and with its
+// twin, the same RETURN after a NOP, which takes the run.
+TEST(InterpreterMethods, MethodsThatOnlyReturnKeepTheRunsRules) {
+  const auto addMethod = [](GameWriter& w, bool twin, const std::string& name,
+                            std::vector<Operand> params, const std::function<Operand()>& value) {
+    return w.addMethod(name, std::move(params), [&, twin](Script& s) {
+      if (twin) s.cmd(Cmd::Nop);
+      s.Return(value());
+    });
+  };
+  for (const bool twin : {false, true}) {
+    SCOPED_TRACE(twin ? "twin" : "one RETURN");
+    {
+      // Values, and the binding one argument at a time.
+      TestGame t;
+      GameWriter& w = t.w;
+      const Operand a = w.numVar("a"), b = w.numVar("b");
+      const MethodRef add = addMethod(w, twin, "Add", {a, b}, [&] { return w.expr(a, '+', b); });
+      const MethodRef id = addMethod(w, twin, "Id", {a}, [&] { return a; });
+      const MethodRef half = addMethod(w, twin, "Half", {}, [&] { return w.num(2.5); });
+      t.runScript([&](Script& s) {
+        s.SetNumberVariable("sum", w.numMethod(add, {w.num(3), w.expr(a, '+', w.num(1))}));
+        s.SetNumberVariable("id", w.expr(w.numMethod(id, w.num(5)), '*', w.numMethod(half)));
+      });
+      EXPECT_TRUE(t.messages().empty());
+      EXPECT_EQ(t.num("sum"), 7);
+      EXPECT_EQ(t.num("id"), 12.5);
+      EXPECT_EQ(t.in->DeathLoc.text(), "");
+    }
+    {
+      // An argument that stops the game: the call gives 0.
+      TestGame t;
+      const Operand n = t.w.numVar("n");
+      const MethodRef inc =
+          addMethod(t.w, twin, "Inc", {n}, [&] { return t.w.expr(n, '+', t.w.num(1)); });
+      t.runScript([&](Script& s) {
+        s.SetNumberVariable("x", t.w.numMethod(inc, t.w.numElem("none", t.w.num(99))));
+      });
+      EXPECT_EQ(t.messages(), std::vector<std::string>{"Array out of bounds."});
+      EXPECT_EQ(t.num("x"), 0);
+    }
+    {
+      // RETURN Inc(i) in a loop: the call clears the exit marker the RETURN set, so the loop
+      // goes on and the last pass's value ends the run.
+      TestGame t;
+      const Operand n = t.w.numVar("n");
+      const MethodRef inc =
+          addMethod(t.w, twin, "Inc", {n}, [&] { return t.w.expr(n, '+', t.w.num(1)); });
+      const ScriptResult r = t.runScript([&](Script& s) {
+        s.For("i", t.w.num(1), t.w.num(3),
+              [&](Script& body) { body.Return(t.w.numMethod(inc, t.w.numVar("i"))); });
+        s.SetNumberVariable("after", t.w.num(1));
+      });
+      EXPECT_TRUE(t.messages().empty());
+      EXPECT_EQ(r.number, 4);
+      EXPECT_EQ(t.num("i"), 3);
+      EXPECT_EQ(t.num("after"), 0);
+    }
+    {
+      // The trace shows the method's RETURN under its location.
+      TestGame t;
+      const MethodRef half = addMethod(t.w, twin, "Half", {}, [&] { return t.w.num(2.5); });
+      const uint32_t s =
+          t.w.script([&](Script& sc) { sc.SetNumberVariable("x", t.w.numMethod(half)); });
+      t.load();
+      t.in->SetTrace(true);
+      t.run(s);
+      EXPECT_EQ(t.host.log.size(), twin ? 3u : 2u);
+      EXPECT_EQ(t.host.log.back(), R"({"ev":"cmd","loc":"Half Method","code":49,"name":"Return"})");
+      EXPECT_EQ(t.num("x"), 2.5);
+    }
+    // At the bottom of a block that runs itself: the run, the blocks, the call, the method's run
+    // and the outer of the two expressions count one level each.
+    const int deepest = kMaxNesting - 4;
+    for (const int blocks : {deepest, deepest + 1}) {
+      SCOPED_TRACE(testing::Message() << blocks << " blocks");
+      TestGame t;
+      GameWriter& w = t.w;
+      const Operand one = w.num(1), n = w.numVar("n"), p = w.numVar("p");
+      const MethodRef inc2 =
+          addMethod(w, twin, "Inc2", {p}, [&] { return w.expr(w.expr(p, '+', one), '+', one); });
+      // B: n = n - 1: IF n > 0 THEN B ELSE r = Inc2(5)
+      Script b = w.script();
+      b.SetNumberVariable("n", w.expr(n, '-', one));
+      b.If(n, ">", w.num(0), b,
+           Block([&](Script& e) { e.SetNumberVariable("r", w.numMethod(inc2, w.num(5))); }));
+      t.runScript([&](Script& s) {
+        s.SetNumberVariable("n", w.num(blocks - 1));
+        s.If(one, "=", one, b);
+      });
+      if (blocks > deepest) {
+        EXPECT_EQ(t.messages(), std::vector<std::string>{"StackOverflowException (ExecuteScript)"});
+        EXPECT_EQ(t.num("r"), 0);
+      } else {
+        EXPECT_TRUE(t.messages().empty());
+        EXPECT_EQ(t.num("r"), 7);
+      }
+      EXPECT_EQ(t.in->nesting(), 0);
+    }
+  }
+}
+
 TEST(InterpreterMethodFailures, ExtraArgumentsAreAnIndexFailureOfTheCallingOperation) {
   struct Case {
     const char* what;
@@ -130,24 +233,33 @@ TEST(InterpreterMethodFailures, ExtraArgumentsAreAnIndexFailureOfTheCallingOpera
        },
        "OutOfBoundsException (QMMethod.RunString)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TestGame t;
-    const MethodRef m = t.w.addMethod("Two", {t.w.numVar("p"), t.w.numVar("q")},
-                                      [&](Script& s) { s.SetNumberVariable("ran", t.w.num(1)); });
-    t.runScript([&](Script& s) {
-      c.call(t.w, s, m);
-      s.SetNumberVariable("after", t.w.num(1));
-    });
-    ASSERT_EQ(t.host.reports.size(), 1u);
-    EXPECT_EQ(t.host.reports[0].message, c.message);
-    EXPECT_EQ(t.host.reports[0].location, kLoc);
-    // The two formal parameters were bound before the third failed; the body never ran.
-    EXPECT_EQ(t.num("p"), 1);
-    EXPECT_EQ(t.num("q"), 2);
-    EXPECT_EQ(t.num("ran"), 0);
-    EXPECT_EQ(t.num("after"), 0);
-  }
+  // The method's body as a command, or one RETURN (bound without a run of its own).
+  for (const Case& c : cases)
+    for (const bool onlyReturn : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (onlyReturn ? ", one RETURN" : ""));
+      TestGame t;
+      const Operand p = t.w.numVar("p"), q = t.w.numVar("q");
+      const MethodRef m = t.w.addMethod("Two", {p, q}, [&](Script& s) {
+        if (onlyReturn)
+          s.Return(t.w.expr(p, '+', q));
+        else
+          s.SetNumberVariable("ran", t.w.num(1));
+      });
+      t.runScript([&](Script& s) {
+        c.call(t.w, s, m);
+        s.SetNumberVariable("after", t.w.num(1));
+      });
+      ASSERT_EQ(t.host.reports.size(), 1u);
+      EXPECT_EQ(t.host.reports[0].message, c.message);
+      EXPECT_EQ(t.host.reports[0].location, kLoc);
+      // The two formal parameters were bound before the third failed; the body never ran.
+      EXPECT_EQ(t.num("p"), 1);
+      EXPECT_EQ(t.num("q"), 2);
+      if (!onlyReturn) {
+        EXPECT_EQ(t.num("ran"), 0);
+      }
+      EXPECT_EQ(t.num("after"), 0);
+    }
 }
 
 TEST_F(InterpreterTest, AssignmentToWindowAndCard) {

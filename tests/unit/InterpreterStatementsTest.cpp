@@ -274,6 +274,47 @@ TEST_F(InterpreterTest, StopFlagsEndEveryLevel) {
   EXPECT_TRUE(in->StopFOR);
 }
 
+TEST(InterpreterBlocks, OneCommandBlocksSeeTheFlagsAndTheTrace) {
+  // A block of one assignment, and an ELSE holding one IF: an EXIT FOR in a method the condition
+  // calls ends the block before its command, the pass and the loop; with the trace on, the
+  // block's command is written.
+  for (const bool elseIf : {false, true}) {
+    SCOPED_TRACE(elseIf ? "ELSE IF" : "assignment");
+    TestGame t;
+    GameWriter& w = t.w;
+    const Operand i = w.numVar("i"), one = w.num(1);
+    const MethodRef leave = w.addMethod("Leave", {}, [&](Script& s) { s.cmd(Cmd::ExitFor); });
+    const auto ifThen = [&](Script& s, Operand condition) {
+      const Block assign = [&](Script& b) { b.SetNumberVariable("x", i); };
+      if (elseIf)
+        s.If(
+            condition, "=", w.num(1), [&](Script& t) { t.SetNumberVariable("a", one); },
+            Block([&](Script& e) { e.If(one, "=", one, assign); }));
+      else
+        s.If(condition, "=", w.num(0), assign);
+    };
+    const uint32_t loop = w.script([&](Script& s) {
+      s.For("i", one, w.num(3), [&](Script& body) {
+        ifThen(body, w.numMethod(leave));
+        body.SetNumberVariable("y", i);
+      });
+    });
+    const uint32_t traced = w.script([&](Script& s) { ifThen(s, w.num(elseIf ? 2 : 0)); });
+    t.run(loop);
+    EXPECT_TRUE(t.messages().empty());
+    EXPECT_EQ(t.num("x"), 0);
+    EXPECT_EQ(t.num("y"), 0);
+    EXPECT_EQ(t.num("i"), 1);
+    EXPECT_FALSE(t.in->StopFOR);
+    t.in->SetTrace(true);
+    t.run(traced);
+    EXPECT_EQ(t.num("x"), 1);
+    ASSERT_FALSE(t.host.log.empty());
+    EXPECT_EQ(t.host.log.size(), elseIf ? 3u : 2u);
+    EXPECT_NE(t.host.log.back().find(R"("name":"SetNumberVariable")"), std::string::npos);
+  }
+}
+
 TEST(InterpreterNesting, UnboundedRecursionIsAStackOverflow) {
   struct Case {
     const char* what;
